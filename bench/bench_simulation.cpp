@@ -1,0 +1,96 @@
+#include "core/NumberText.h"
+#include "core/Random.h"
+#include "simulation/model/AdiStep.h"
+#include "simulation/model/RunLog.h"
+#include "simulation/model/SimulationRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+using namespace zendral;
+using namespace zendral::simulation;
+
+namespace {
+
+// The state a default run starts its first step from.
+struct DefaultStart {
+    SimulationParameters p;
+    RestingValues rest;
+    SimulationState s;
+    DefaultStart() {
+        RunLog log;
+        rest = computeRestingState(p, log);
+        const int Nr = p.Nr, Nx = p.Nx;
+        s.Ca = TMatrix(Nr, Nx, p.RestingCa);
+        s.CaEGTA = TMatrix(Nr, Nx, rest.CaEGTA0);
+        s.CaOGB = TMatrix(Nr, Nx, rest.CaOGB0);
+        s.CaATP = TMatrix(Nr, Nx, rest.CaATP0);
+        s.CaPar = TMatrix(Nr, Nx, rest.CaPar0);
+        s.CaTrop = Ini_matrix_Trop(Nr, Nx, rest.CaTrop0, p.Trop_left, p.Trop_right);
+        for (TMatrix* m :
+             {&s.Ca_half, &s.CaEGTA_half, &s.CaOGB_half, &s.CaATP_half, &s.CaPar_half, &s.CaTrop_half})
+            *m = TMatrix(Nr, Nx);
+    }
+};
+
+void stepWith(benchmark::State& state, SolverKind solver) {
+    DefaultStart start;
+    const TimeStep step(start.p, start.rest, solver);
+    core::Random32 random(1);
+    int t = 0;
+    for (auto _ : state) {
+        step.advance(start.s, t, random);
+        t = (t + 1) % start.p.Nt;
+        benchmark::DoNotOptimize(start.s.CaOGB.data());
+    }
+}
+
+void BM_StepBand(benchmark::State& state) {
+    stepWith(state, SolverKind::Band);
+}
+void BM_StepGaussJordan(benchmark::State& state) {
+    stepWith(state, SolverKind::Dense);
+}
+BENCHMARK(BM_StepBand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepGaussJordan)->Unit(benchmark::kMillisecond);
+
+// Values like those of a frame: dye-bound calcium between a few and a hundred µM.
+void BM_FormatReal(benchmark::State& state) {
+    std::mt19937_64 engine(7);
+    std::uniform_real_distribution<double> dist(0, 120);
+    std::vector<double> values(4096);
+    for (double& v : values)
+        v = dist(engine);
+    char buffer[core::kMaxRealTextLength];
+    for (auto _ : state) {
+        for (double v : values)
+            benchmark::DoNotOptimize(core::formatReal(v, '.', buffer));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_FormatReal);
+
+void BM_DefaultRun(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "zendral-bench-run";
+    std::filesystem::create_directories(folder);
+    core::Random32 random(1);
+    for (auto _ : state) {
+        SimulationSession session;
+        RunEnvironment env;
+        env.workingFolder = folder;
+        env.random = &random;
+        RunProgress progress;
+        checkRunGrid(session.params);
+        beginRun(session, env);
+        benchmark::DoNotOptimize(performRun(session, env, progress));
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. The tests run under a virtual X server, since the windows, the
+# 3-D surfaces and the OpenGL views need one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$(nproc)"
+xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,181 @@
+#include "simulation/model/AdiStep.h"
+
+#include "simulation/model/BufferEquations.h"
+#include "simulation/model/CalciumEquation.h"
+#include "simulation/model/FrameFile.h"
+
+#include <vector>
+
+namespace zendral::simulation {
+
+namespace {
+
+using S = SimulationState;
+
+// The fields the equations read in one sweep: the current fields in the x sweep, their twins in the r sweep.
+CalciumInputs calciumInputs(const SimulationParameters& p, const RestingValues& rest, const S& s, bool half) {
+    auto field = [&](TMatrix S::*current, TMatrix S::*twin) { return half ? &(s.*twin) : &(s.*current); };
+    CalciumInputs in;
+    in.C = field(&S::Ca, &S::Ca_half);
+    in.egta = {double(p.C_EGTA), p.Kcon_EGTA, p.Kcoff_EGTA, field(&S::CaEGTA, &S::CaEGTA_half), p.FlagEGTA};
+    in.dye = {double(p.C_OGB5N), p.Kcon_OGB5N, p.Kcoff_OGB5N, field(&S::CaOGB, &S::CaOGB_half), p.FlagORB};
+    in.atp = {rest.atpAvailableToCalcium(), p.Kcon_ATP, double(p.Kcoff_ATP), field(&S::CaATP, &S::CaATP_half),
+              p.FlagATP};
+    in.par = {rest.parvalbuminAvailableToCalcium(), p.Kcon_Parvalbumin, p.Kcoff_Parvalbumin,
+              field(&S::CaPar, &S::CaPar_half), p.FlagParvalbumin};
+    in.trop = {double(p.C_Troponin), p.Kcon_Troponin, p.Kcoff_Troponin, field(&S::CaTrop, &S::CaTrop_half),
+               p.FlagTroponin};
+    return in;
+}
+
+} // namespace
+
+TimeStep::TimeStep(const SimulationParameters& p, const RestingValues& rest, SolverKind solver)
+    : p_(p)
+    , rest_(rest)
+    , solver_(solver) {
+    // The species in the order each sweep solves them: free calcium, EGTA, the dye, ATP, parvalbumin,
+    // troponin.
+    species_ = {{
+        {true, true, p.D1, &S::Ca, &S::Ca_half, 0, 0, 0, {}, {}, {}, {}},
+        {false,
+         p.FlagEGTA == 1,
+         p.D4,
+         &S::CaEGTA,
+         &S::CaEGTA_half,
+         double(p.C_EGTA),
+         p.Kcon_EGTA,
+         p.Kcoff_EGTA,
+         {},
+         {},
+         {},
+         {}},
+        {false,
+         p.FlagORB == 1,
+         p.D3,
+         &S::CaOGB,
+         &S::CaOGB_half,
+         double(p.C_OGB5N),
+         p.Kcon_OGB5N,
+         p.Kcoff_OGB5N,
+         {},
+         {},
+         {},
+         {}},
+        {false,
+         p.FlagATP == 1,
+         p.D5,
+         &S::CaATP,
+         &S::CaATP_half,
+         rest.atpAvailableToCalcium(),
+         p.Kcon_ATP,
+         double(p.Kcoff_ATP),
+         {},
+         {},
+         {},
+         {}},
+        {false,
+         p.FlagParvalbumin == 1,
+         p.D6,
+         &S::CaPar,
+         &S::CaPar_half,
+         rest.parvalbuminAvailableToCalcium(),
+         p.Kcon_Parvalbumin,
+         p.Kcoff_Parvalbumin,
+         {},
+         {},
+         {},
+         {}},
+        {false,
+         p.FlagTroponin == 1,
+         p.D7,
+         &S::CaTrop,
+         &S::CaTrop_half,
+         double(p.C_Troponin),
+         p.Kcon_Troponin,
+         p.Kcoff_Troponin,
+         {},
+         {},
+         {},
+         {}},
+    }};
+    for (Species& sp : species_) {
+        sp.axial = DiffusionOperator::axial(p.Nx, diffusionNumber(sp.D, p.Dx, p.Dt));
+        sp.radial = DiffusionOperator::radial(p.Nr, diffusionNumber(sp.D, p.Dr, p.Dt));
+        sp.solveAxial = TridiagonalSolver(sp.axial);
+        sp.solveRadial = TridiagonalSolver(sp.radial);
+    }
+}
+
+void TimeStep::rhsX(const Species& sp, const S& s, int j, int t, core::Random32& random, double* rhs) const {
+    if (sp.calcium) {
+        U_eq1(p_, j, t, sp.radial, calciumInputs(p_, rest_, s, false), random, rhs);
+    } else {
+        const BufferEquationInputs in{sp.total, sp.kon, sp.koff, &s.Ca, &(s.*sp.current)};
+        U_eq1_Buffer(p_, j, sp.radial, in, rhs);
+    }
+}
+
+void TimeStep::rhsR(const Species& sp, const S& s, int k, int t, core::Random32& random, double* rhs,
+                    std::ptrdiff_t stride) const {
+    if (sp.calcium) {
+        U_eq2(p_, k, t, sp.axial, calciumInputs(p_, rest_, s, true), random, rhs, stride);
+    } else {
+        const BufferEquationInputs in{sp.total, sp.kon, sp.koff, &s.Ca_half, &(s.*sp.half)};
+        U_eq2_buffer(p_, k, sp.axial, in, rhs, stride);
+    }
+}
+
+void TimeStep::solveDense(const Species& sp, bool xSweep, const double* rhs, int index,
+                          TMatrix& target) const {
+    const int N = xSweep ? p_.Nx : p_.Nr;
+    TMatrix system = xSweep ? A01(N, sp.D, p_.Dx, p_.Dt) : A02(N, sp.D, p_.Dr, p_.Dt);
+    for (int i = 0; i < N; ++i)
+        system[i][N] = rhs[i];
+    const TArray solution = Gauss_Jordan(system);
+    AttachToMatrix(index, solution, target, xSweep);
+}
+
+void TimeStep::advance(SimulationState& s, int t, core::Random32& random) const {
+    const int Nr = p_.Nr;
+    const int Nx = p_.Nx;
+    std::vector<double> line(std::max(Nr, Nx));
+
+    // x sweep: row by row, reading the current fields and writing the half-step fields.
+    for (int j = 0; j < Nr; ++j) {
+        for (const Species& sp : species_) {
+            if (!sp.on) continue;
+            TMatrix& target = s.*sp.half;
+            if (solver_ == SolverKind::Band) {
+                rhsX(sp, s, j, t, random, target[j]);
+                sp.solveAxial.solve(target[j], 1);
+            } else {
+                rhsX(sp, s, j, t, random, line.data());
+                solveDense(sp, true, line.data(), j, target);
+            }
+        }
+    }
+    // r sweep: column by column, reading the half-step fields and writing the current fields.
+    for (int k = 0; k < Nx; ++k) {
+        for (const Species& sp : species_) {
+            if (!sp.on) continue;
+            TMatrix& target = s.*sp.current;
+            if (solver_ == SolverKind::Band) {
+                rhsR(sp, s, k, t, random, target.data() + k, Nx);
+                sp.solveRadial.solve(target.data() + k, Nx);
+            } else {
+                rhsR(sp, s, k, t, random, line.data(), 1);
+                solveDense(sp, false, line.data(), k, target);
+            }
+        }
+    }
+}
+
+void performTimeStep(const TimeStep& step, SimulationState& s, int t, core::Random32& random,
+                     const SimulationParameters& p, const std::filesystem::path& folder,
+                     char decimalSeparator) {
+    step.advance(s, t, random);
+    SaveMatrix2_LABEL(folder, p.Nr, p.Nx, t, s.CaOGB, "Ca", decimalSeparator);
+}
+
+} // namespace zendral::simulation

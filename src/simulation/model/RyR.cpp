@@ -1,0 +1,44 @@
+#include "simulation/model/RyR.h"
+
+#include "simulation/model/SimulationParameters.h"
+
+#include <cmath>
+
+namespace zendral::simulation {
+
+using L = long double;
+using K = ReleaseConstants;
+
+long double ryrOpenProbability(double c, double tau) {
+    L k1 = 0;
+    L k2 = 0;
+    if (c > 0) {
+        const L cOpen = std::pow(L(c), L(K::RyR_nOpen));
+        const L cInact = std::pow(L(c), L(K::RyR_nInact));
+        k1 = L(K::RyR_kOpenMax) * cOpen / (std::pow(L(K::RyR_KOpen), L(K::RyR_nOpen)) + cOpen);
+        k2 = L(K::RyR_kInactMax) * cInact / (std::pow(L(K::RyR_KInact), L(K::RyR_nInact)) + cInact);
+    }
+    const L b1 = K::RyR_kClose;
+    const L b2 = K::RyR_kRecover;
+    const L S = k1 + b1 + k2 + b2;
+    const L q = std::sqrt(1 - 4 * ((k1 + b1 + k2) * b2 + k1 * k2) / (S * S));
+    const L l1 = -(S / 2) * (1 + q);
+    const L l2 = -(S / 2) * (1 - q);
+    const L t = tau;
+    return k1 * ((std::exp(l1 * t) * (l1 + b2) / l1 - std::exp(l2 * t) * (l2 + b2) / l2) / (l1 - l2) +
+                 b2 / (l1 * l2));
+}
+
+double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
+    const L perChannel = (L(Csr) - L(c)) * L(K::RyR_FluxPerChannel);
+    L sum = 0;
+    for (int i = 0; i < K::RyR_ChannelCount; ++i)
+        if (random.next() < P) sum += perChannel;
+    return static_cast<double>(sum);
+}
+
+double RyR(double c, double Csr, double tau, core::Random32& random) {
+    return ryrDraw(ryrOpenProbability(c, tau), c, Csr, random);
+}
+
+} // namespace zendral::simulation

@@ -1,0 +1,50 @@
+#include "core/Errors.h"
+#include "core/Random.h"
+#include "core/Rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <new>
+
+using namespace zendral::core;
+
+namespace {
+
+TEST(Errors, PlatformMessages) {
+    EXPECT_EQ(ioErrorFromErrno(ENOENT).what(), std::string("File not found"));
+    EXPECT_EQ(ioErrorFromErrno(EACCES).what(), std::string("File access denied"));
+    EXPECT_EQ(ioErrorFromErrno(ENOSPC).what(), std::string("Disk full"));
+    EXPECT_EQ(ioErrorFromErrno(EEXIST).what(), std::string("I/O error 183"));
+    EXPECT_EQ(ioErrorFromErrno(EEXIST).code(), 183);
+    EXPECT_EQ(describeException(std::bad_alloc()), "Out of memory");
+    EXPECT_EQ(cannotCreateFileMessage("/x/a.txt", "No such file or directory"),
+              "Cannot create file \"/x/a.txt\". No such file or directory");
+}
+
+TEST(Random, LinearCongruentialSequence) {
+    Random32 random(0);
+    // 0·134775813 + 1 = 1, then 1·134775813 + 1 = 134775814.
+    EXPECT_EQ(random.next(), 1 / 4294967296.0);
+    EXPECT_EQ(random.seed(), 1u);
+    EXPECT_EQ(random.next(), 134775814 / 4294967296.0);
+    random.setSeed(0xFFFFFFFFu);
+    const double v = random.next(); // wraps modulo 2^32
+    EXPECT_EQ(random.seed(), 0xFFFFFFFFu * 134775813u + 1u);
+    EXPECT_GE(v, 0.0);
+    EXPECT_LT(v, 1.0);
+}
+
+TEST(Rounding, HalvesToEven) {
+    EXPECT_EQ(roundHalfEven(2.5L), 2);
+    EXPECT_EQ(roundHalfEven(3.5L), 4);
+    EXPECT_EQ(roundHalfEven(-2.5L), -2);
+    EXPECT_EQ(roundHalfEven(0.5L), 0);
+    EXPECT_EQ(roundHalfEven(2.6L), 3);
+    EXPECT_EQ(*roundToInt32(2147483647.4L), 2147483647);
+    EXPECT_FALSE(roundToInt32(2147483647.5L).has_value()); // rounds to 2^31
+    EXPECT_FALSE(roundToInt32(1E300L).has_value());
+    EXPECT_FALSE(roundToInt32(__builtin_nanl("")).has_value());
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "core/MatrixText.h"
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+using namespace zendral::core;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+Rows read(std::string_view text, int rows, int cols) {
+    const TMatrix m = readMatrixText(text, rows, cols, "test.txt");
+    Rows out(rows, std::vector<double>(cols));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            out[r][c] = m[r][c];
+    return out;
+}
+
+std::string readError(std::string_view text, int rows, int cols) {
+    try {
+        readMatrixText(text, rows, cols, "test.txt");
+    } catch (const ZendralError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(MatrixText, Grammar) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int rows, cols;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"empty file", "", 2, 2, {{0, 0}, {0, 0}}},
+        {"TAB before the line end ends the row", "1\t2\t\r\n3\t4\t\r\n", 2, 2, {{1, 2}, {3, 4}}},
+        {"a space before the line end continues the row", "1 2 \r\n3 4 \r\n", 1, 4, {{1, 2, 3, 4}}},
+        {"two separators continue the row", "1\t\t\r\n2\t \r\n", 1, 2, {{1, 2}}},
+        {"number directly before the line end", "1\t2\r\n3\t4\r\n", 2, 2, {{1, 2}, {3, 4}}},
+        {"comma is a decimal point", "1,5\t2,25\t\r\n", 1, 2, {{1.5, 2.25}}},
+        {"one leading empty line", "\r\n1\r\n", 1, 1, {{1}}},
+        {"lines without numbers add nothing", "1\t\r\n\r\n2\t\r\n", 2, 1, {{1}, {2}}},
+        {"a lone LF separates", "1\n2\n", 1, 2, {{1, 2}}},
+        {"CR alone ends lines", "1\r2\r", 2, 1, {{1}, {2}}},
+        {"last number without line end", "1\t2", 1, 2, {{1, 2}}},
+        {"^Z ends the file and the row",
+         "1\t2\x1a"
+         "3\t4\r\n",
+         2,
+         2,
+         {{1, 2}, {0, 0}}},
+        {"plus separates", "1E+5\r\n", 1, 2, {{1, 5}}},
+        {"small e separates", "1e5\r\n", 1, 2, {{1, 5}}},
+        {"exponent with capital E", "2E-6\t-1.4E-6\t\r\n", 1, 2, {{2E-6, -1.4E-6}}},
+        {"short lines leave zeros", "1\t\r\n2\t3\t\r\n", 3, 2, {{1, 0}, {2, 3}, {0, 0}}},
+        {"words are separators", "BANANA 1 INFO 2\r\n", 1, 2, {{1, 2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.text, c.rows, c.cols), c.expected) << c.name;
+}
+
+TEST(MatrixText, NonFiniteValuesReadBack) {
+    const TMatrix m = readMatrixText("INF\t-INF\tNAN\t1\t\r\n2\tNAN\t\r\n", 2, 4, "test.txt");
+    EXPECT_EQ(m[0][0], std::numeric_limits<double>::infinity());
+    EXPECT_EQ(m[0][1], -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(m[0][2]));
+    EXPECT_EQ(m[0][3], 1);
+    EXPECT_EQ(m[1][0], 2);
+    EXPECT_TRUE(std::isnan(m[1][1]));
+}
+
+TEST(MatrixText, ConversionErrors) {
+    struct Case {
+        std::string_view text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x\r\n1\r\n", "'' is not a valid floating point value"},
+        {"  \r\n1\t2\t\r\n", "'' is not a valid floating point value"},
+        {"\r\n\r\n1\r\n", "'' is not a valid floating point value"},
+        {"\r\n", "'' is not a valid floating point value"},
+        {"1.2.3\r\n", "'1.2.3' is not a valid floating point value"},
+        {"1-2\r\n", "'1-2' is not a valid floating point value"},
+        {"- 1\r\n", "'-' is not a valid floating point value"},
+        {"1,2,3\r\n", "'1.2.3' is not a valid floating point value"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readError(c.text, 4, 4), c.message) << c.text;
+}
+
+TEST(MatrixText, NothingIsWrittenOutsideTheSize) {
+    const std::string message = "File \"test.txt\" holds more than 1 rows or more than 2 values in a row";
+    EXPECT_EQ(readError("1\t2\t3\t\r\n", 1, 2), message);
+    EXPECT_EQ(readError("1\t\r\n2\t\r\n", 1, 2), message);
+    EXPECT_EQ(readError("1 2 \r\n3 \r\n", 1, 2), message); // a continued row counts as one
+    EXPECT_EQ(readError("1\t2\t\r\n", 1, 2), "no error");
+}
+
+TEST(MatrixText, FileErrors) {
+    try {
+        arrayfillfromfile(std::filesystem::temp_directory_path() / "zendral-no-such-file.txt", 1, 1);
+        FAIL();
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+}
+
+TEST(MatrixText, Sizer) {
+    struct Case {
+        std::string_view text;
+        int rows, cols;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"1\t2\t3\t\r\n4\t5\t6\t\r\n", 2, 3},
+        {"1 2 \r\n3 4 \r\n5\t\r\n", 1, 5},
+        // A first character that is no number counts a value.
+        {"  \r\n1\t2\t\r\n", 1, 3},
+        {"1E+5\t\r\n", 1, 1},
+        {"INF\tNAN\t-INF\t\r\n", 1, 3},
+        {"1\t\r\n2\t3\t\r\n4\t\r\n", 3, 2},
+    };
+    for (const Case& c : cases) {
+        const MatrixTextSize size = measureMatrixText(c.text);
+        EXPECT_EQ(size.rows, c.rows) << c.text;
+        EXPECT_EQ(size.cols, c.cols) << c.text;
+    }
+}
+
+} // namespace

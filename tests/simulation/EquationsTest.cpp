@@ -1,0 +1,208 @@
+#include "simulation/model/BufferEquations.h"
+#include "simulation/model/CalciumEquation.h"
+#include "simulation/model/RestingEquilibria.h"
+#include "simulation/model/RyR.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace zendral;
+using namespace zendral::simulation;
+
+namespace {
+
+TEST(CalciumEquation, ReleaseWaveform) {
+    const SimulationParameters p;
+    EXPECT_EQ(ReleaseFlux(p, 0), 0);
+    EXPECT_NEAR(ReleaseFlux(p, 0.5), -0.98, 0.01);
+    EXPECT_NEAR(ReleaseFlux(p, 3), -0.46, 0.01);
+    double extreme = 0, at = 0;
+    for (int i = 1; i <= 500; ++i) {
+        const double J = ReleaseFlux(p, i * 0.01);
+        if (J < extreme) extreme = J, at = i * 0.01;
+    }
+    EXPECT_NEAR(extreme, -2.95, 0.01);
+    EXPECT_NEAR(at, 1.11, 0.02);
+}
+
+TEST(CalciumEquation, PumpFactor) {
+    EXPECT_EQ(intervalVmax(50, 106, 36, 0), 1.0);
+    EXPECT_EQ(intervalVmax(50, 106, 36, 2), 1.0);
+    for (int k = 0; k < 142; ++k)
+        EXPECT_EQ(intervalVmax(k, 106, 36, 1), 0.1);
+    EXPECT_EQ(intervalVmax(35, 36, 106, 1), 0.1);
+    EXPECT_EQ(intervalVmax(36, 36, 106, 1), 1.0);
+    EXPECT_EQ(intervalVmax(106, 36, 106, 1), 1.0);
+    EXPECT_EQ(intervalVmax(107, 36, 106, 1), 0.1);
+}
+
+TEST(CalciumEquation, ReactionsCancel) {
+    TMatrix C(2, 2, 0.3), B(2, 2, 4.5);
+    C[1][1] = 7;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(WP(r, c, 0.01, 125, 0.17, 5.6, C, B) + WPq(r, c, 0.01, 125, 0.17, 5.6, C, B), 0.0);
+    // Dt·(koff·B - kon·C·(Btot - B))
+    EXPECT_NEAR(WP(0, 0, 0.01, 125, 0.17, 5.6, C, B), 0.01 * (5.6 * 4.5 - 0.17 * 0.3 * 120.5), 1e-15);
+    // kon = 0: the buffer only releases.
+    EXPECT_DOUBLE_EQ(WPq(0, 0, 0.01, 125, 0, 5.6, C, B), -0.01 * 5.6 * 4.5);
+}
+
+TEST(CalciumEquation, ReleaseBands) {
+    struct Case {
+        int Nshell;
+        std::vector<int> x, r; // columns of the band around T = 46
+    };
+    const Case cases[] = {
+        {1, {46}, {46}},
+        {2, {46, 47}, {46}},
+        {3, {45, 46, 47}, {45, 46, 47}},
+        {4, {44, 45, 46, 47}, {45, 46, 47}},
+        {6, {44, 45, 46, 47, 48, 49}, {44, 45, 46, 47, 48}},
+        {0, {}, {}},
+        {-1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SimulationParameters p;
+        p.Nshell = c.Nshell;
+        std::vector<int> x, r;
+        for (int k = 30; k < 70; ++k) {
+            if (inReleaseBandX(p, k)) x.push_back(k);
+            if (inReleaseBandR(p, k)) r.push_back(k);
+        }
+        EXPECT_EQ(x, c.x) << "Nshell " << c.Nshell;
+        EXPECT_EQ(r, c.r) << "Nshell " << c.Nshell;
+    }
+}
+
+// Fields of a small grid at the resting state of the defaults.
+struct Rest {
+    SimulationParameters p;
+    RestingValues rest;
+    TMatrix C, egta, dye, atp, par, trop;
+    explicit Rest(int Nr = 4, int Nx = 6) {
+        p.Nr = Nr;
+        p.Nx = Nx;
+        RunLog log;
+        rest = computeRestingState(p, log);
+        C = TMatrix(Nr, Nx, p.RestingCa);
+        egta = TMatrix(Nr, Nx, rest.CaEGTA0);
+        dye = TMatrix(Nr, Nx, rest.CaOGB0);
+        atp = TMatrix(Nr, Nx, rest.CaATP0);
+        par = TMatrix(Nr, Nx, rest.CaPar0);
+        trop = TMatrix(Nr, Nx, rest.CaTrop0);
+    }
+    CalciumInputs inputs(int flag) const {
+        return {&C,
+                {double(p.C_EGTA), p.Kcon_EGTA, p.Kcoff_EGTA, &egta, flag},
+                {double(p.C_OGB5N), p.Kcon_OGB5N, p.Kcoff_OGB5N, &dye, flag},
+                {rest.atpAvailableToCalcium(), p.Kcon_ATP, double(p.Kcoff_ATP), &atp, flag},
+                {rest.parvalbuminAvailableToCalcium(), p.Kcon_Parvalbumin, p.Kcoff_Parvalbumin, &par, flag},
+                {double(p.C_Troponin), p.Kcon_Troponin, p.Kcoff_Troponin, &trop, flag}};
+    }
+};
+
+TEST(CalciumEquation, UniformFieldAwayFromTheSurface) {
+    // With every buffer off, a uniform field gives a right-hand side equal to it off the surface row,
+    // whatever the buffers' fields hold.
+    Rest r;
+    const auto radial = DiffusionOperator::radial(r.p.Nr, diffusionNumber(r.p.D1, r.p.Dr, r.p.Dt));
+    const auto axial = DiffusionOperator::axial(r.p.Nx, diffusionNumber(r.p.D1, r.p.Dx, r.p.Dt));
+    core::Random32 random(3);
+    std::vector<double> rhs(r.p.Nx);
+    for (int j = 0; j < r.p.Nr - 1; ++j) {
+        U_eq1(r.p, j, 5, radial, r.inputs(0), random, rhs.data());
+        for (double v : rhs)
+            EXPECT_NEAR(v, 0.1, 1e-15);
+    }
+    EXPECT_EQ(random.seed(), 3u); // no draws away from the surface
+    U_eq2(r.p, 2, 5, axial, r.inputs(0), random, rhs.data(), 1);
+    for (int i = 0; i < r.p.Nr - 1; ++i)
+        EXPECT_NEAR(rhs[i], 0.1, 1e-15);
+}
+
+TEST(CalciumEquation, SurfaceAtRestAtTimeZero) {
+    // At t = 0 release and RyR are 0, and pump and leak balance to the tenth decimal.
+    Rest r(3, 6);
+    r.p.T1 = 2;
+    r.p.T2 = 3;
+    const auto radial = DiffusionOperator::radial(r.p.Nr, diffusionNumber(r.p.D1, r.p.Dr, r.p.Dt));
+    core::Random32 random(3);
+    std::vector<double> rhs(r.p.Nx);
+    U_eq1(r.p, r.p.Nr - 1, 0, radial, r.inputs(1), random, rhs.data());
+    for (double v : rhs)
+        EXPECT_NEAR(v, 0.1, 1e-11);
+    // Every column drew twice RyR_ChannelCount values, the band columns too.
+    core::Random32 expected(3);
+    for (int i = 0; i < 6 * 2 * 50; ++i)
+        expected.next();
+    EXPECT_EQ(random.seed(), expected.seed());
+}
+
+TEST(BufferEquations, BufferAtRestStaysAtRest) {
+    Rest r;
+    struct Buffer {
+        const TMatrix* B;
+        double total, kon, koff, D;
+    };
+    const Buffer buffers[] = {
+        {&r.egta, double(r.p.C_EGTA), r.p.Kcon_EGTA, r.p.Kcoff_EGTA, r.p.D4},
+        {&r.dye, double(r.p.C_OGB5N), r.p.Kcon_OGB5N, r.p.Kcoff_OGB5N, r.p.D3},
+        {&r.atp, r.rest.atpAvailableToCalcium(), r.p.Kcon_ATP, double(r.p.Kcoff_ATP), r.p.D5},
+        {&r.par, r.rest.parvalbuminAvailableToCalcium(), r.p.Kcon_Parvalbumin, r.p.Kcoff_Parvalbumin, r.p.D6},
+        {&r.trop, double(r.p.C_Troponin), r.p.Kcon_Troponin, r.p.Kcoff_Troponin, r.p.D7},
+    };
+    std::vector<double> rhs(r.p.Nx);
+    for (const Buffer& b : buffers) {
+        const auto radial = DiffusionOperator::radial(r.p.Nr, diffusionNumber(b.D, r.p.Dr, r.p.Dt));
+        const auto axial = DiffusionOperator::axial(r.p.Nx, diffusionNumber(b.D, r.p.Dx, r.p.Dt));
+        const BufferEquationInputs in{b.total, b.kon, b.koff, &r.C, b.B};
+        const double rest = (*b.B)[0][0];
+        for (int j = 0; j < r.p.Nr; ++j) {
+            U_eq1_Buffer(r.p, j, radial, in, rhs.data());
+            for (double v : rhs)
+                EXPECT_NEAR(v, rest, 1e-10 * rest);
+        }
+        U_eq2_buffer(r.p, r.p.Nx - 1, axial, in, rhs.data(), 1);
+        for (int i = 0; i < r.p.Nr; ++i)
+            EXPECT_NEAR(rhs[i], rest, 1e-10 * rest);
+    }
+}
+
+TEST(RyR, OpenProbability) {
+    EXPECT_EQ(ryrOpenProbability(0.1, 0), 0);
+    EXPECT_EQ(ryrOpenProbability(0, 1), 0);
+    EXPECT_EQ(ryrOpenProbability(-1, 1), 0);
+    EXPECT_NEAR(ryrOpenProbability(0.1, 0.5), 0.002, 0.0005);
+    EXPECT_NEAR(ryrOpenProbability(0.1, 1000), 0.008, 0.0005);
+    EXPECT_NEAR(ryrOpenProbability(0.5, 1), 0.71, 0.01);
+    EXPECT_NEAR(ryrOpenProbability(2, 0.5), 0.005, 0.001);
+    EXPECT_NEAR(ryrOpenProbability(2, 5), 0.005, 0.001);
+}
+
+TEST(RyR, DrawsWholeChannels) {
+    core::Random32 random(11);
+    const double unit = (1000 - 0.5) * 0.0018;
+    double total = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double flux = RyR(0.5, 1000, 1, random);
+        const double channels = flux / unit;
+        EXPECT_NEAR(channels, std::round(channels), 1e-9);
+        EXPECT_GE(channels, -1e-9);
+        EXPECT_LE(channels, 50 + 1e-9);
+        total += channels;
+    }
+    EXPECT_NEAR(total / 200, 35.5, 1.5); // about 71% of 50 channels
+    // Each call draws 50 values, even when no channel can open.
+    core::Random32 a(5), b(5);
+    EXPECT_EQ(RyR(0.1, 1000, 0, a), 0);
+    for (int i = 0; i < 50; ++i)
+        b.next();
+    EXPECT_EQ(a.seed(), b.seed());
+    // Calcium above the SR's carries calcium back.
+    EXPECT_LE(RyR(1500, 1000, 1, a), 0);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "TempFolder.h"
+
+#include "core/Errors.h"
+#include "core/MatrixText.h"
+#include "core/TextFile.h"
+#include "simulation/model/FrameFile.h"
+#include "simulation/model/ParameterFile.h"
+#include "simulation/model/RunReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zendral;
+using namespace zendral::simulation;
+using zendral::core::TMatrix;
+
+namespace {
+
+TEST(FrameFile, Layout) {
+    TMatrix m(2, 3);
+    m[0][0] = 1, m[0][1] = 2, m[0][2] = 3;
+    m[1][0] = 4, m[1][1] = 5, m[1][2] = 6;
+    EXPECT_EQ(frameText(2, 3, m, '.'), "3\t2\t1\t2\t3\t\r\n6\t5\t4\t5\t6\t\r\n");
+    EXPECT_EQ(frameText(2, 1, m, '.'), "1\t\r\n4\t\r\n");
+    EXPECT_EQ(frameText(1, 2, m, '.'), "2\t1\t2\t\r\n");
+    EXPECT_EQ(frameText(0, 3, m, '.'), "");
+
+    TMatrix v(1, 3);
+    v[0][0] = 1.2E-5, v[0][1] = 12.5, v[0][2] = 400;
+    EXPECT_EQ(frameText(1, 3, v, '.'), "400\t12.5\t1.2E-5\t12.5\t400\t\r\n");
+    EXPECT_EQ(frameText(1, 3, v, ','), "400\t12,5\t1,2E-5\t12,5\t400\t\r\n");
+    v[0][1] = NAN;
+    EXPECT_EQ(frameText(1, 2, v, '.'), "NAN\t1.2E-5\tNAN\t\r\n");
+}
+
+TEST(FrameFile, WrittenIntoTheFolder) {
+    TempFolder folder;
+    const TMatrix m(32, 142, 0.5);
+    SaveMatrix2_LABEL(folder.path(), 32, 142, 7, m, "Ca", '.');
+    const std::string text = core::readWholeFile(folder / "Buffer_Ca7.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 32);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 32 * 283);
+    // A frame reads back through the matrix reader at the sizer's size.
+    const auto size = core::measureMatrixText(text);
+    EXPECT_EQ(size.rows, 32);
+    EXPECT_EQ(size.cols, 283);
+    EXPECT_EQ(core::arrayfillfromfile(folder / "Buffer_Ca7.txt", 32, 283), TMatrix(32, 283, 0.5));
+
+    const auto missing = folder / "gone";
+    try {
+        SaveMatrix2_LABEL(missing, 1, 1, 0, m, "Ca", '.');
+        FAIL();
+    } catch (const core::ZendralError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Cannot create file \"" + (missing / "Buffer_Ca0.txt").string() + "\". ", 0),
+                  0u);
+    }
+}
+
+const char* const kDefaultParameterFile =
+    "2\r\n0.5\r\n50\r\n0.22\r\n1.49\r\n0.1\r\n2E-6\r\n1000\r\n30000\r\n0.22\r\n7.6\r\n9.74\r\n1000\r\n"
+    "0.016\r\n0.016\r\n0.01\r\n32\r\n142\r\n400\r\n1\r\n0\r\n24.417\r\n0.5\r\n5.5794\r\n1.0725\r\n0.88\r\n"
+    "3.0168\r\n-4.4235\r\n8.8403\r\n0.17478\r\n1.667808219\r\n46\r\n96\r\n106\r\n36\r\n106\r\n36\r\n"
+    "0.17\r\n5.6\r\n125\r\n1.4E-6\r\n0.015\r\n0.00106\r\n10000\r\n1.4E-6\r\n0.1\r\n6\r\n0.013\r\n0.39\r\n"
+    "5000\r\n1.4E-6\r\n0.025\r\n0.7\r\n1.5E-5\r\n0.003\r\n900\r\n3.74E-7\r\n0.0885\r\n0.115\r\n240\r\n0";
+
+TEST(ParameterFile, DefaultsByteForByte) {
+    TempFolder folder;
+    const SimulationParameters defaults;
+    saveParameterFile(folder / "p.txt", defaults, '.');
+    EXPECT_EQ(core::readWholeFile(folder / "p.txt"), kDefaultParameterFile);
+}
+
+TEST(ParameterFile, SaveAndLoadAgain) {
+    TempFolder folder;
+    SimulationParameters p;
+    p.Dx = 0.02;
+    p.Dr = 0.01;
+    p.Kcon_EGTA = 0;
+    p.Nt = -5;
+    p.Jmax = 1.0 / 3; // needs more than fifteen digits
+    saveParameterFile(folder / "p.txt", p, '.');
+    SimulationParameters loaded;
+    loaded.FlagATP = 0;
+    loadParameterFile(folder / "p.txt", loaded);
+    EXPECT_EQ(loaded.Dx, 0.02);
+    EXPECT_EQ(loaded.Dr, 0.01);
+    EXPECT_EQ(loaded.Nt, -5);
+    EXPECT_EQ(loaded.Jmax, 0.333333333333333);
+    EXPECT_EQ(loaded.Kc_EGTA, INFINITY); // derived constants recomputed
+    EXPECT_EQ(loaded.FlagATP, 0);        // switches are not in the file
+    for (const ParameterDef& def : kParameters) {
+        if (def.real != &SimulationParameters::Jmax) {
+            EXPECT_EQ(def.value(loaded), def.value(p)) << def.name;
+        }
+    }
+}
+
+TEST(ParameterFile, ReaderAcceptsMoreThanTheWriterWrites) {
+    TempFolder folder;
+    std::string text = kDefaultParameterFile;
+    // CR alone, TAB before the line end, decimal commas, a half on an integer line, a real on the
+    // whole-number line.
+    std::string variant;
+    for (char c : text)
+        if (c != '\n') variant += c;
+    variant.replace(variant.find("0.016\r0.016"), 11, "0,016\t\r0,018");
+    variant.replace(variant.find("\r142\r"), 5, "\r142.5\r");
+    variant.replace(variant.rfind("\r0"), 2, "\r1.4E-6");
+    core::writeWholeFile(folder / "v.txt", variant, core::WriteErrors::Stream);
+    SimulationParameters p;
+    loadParameterFile(folder / "v.txt", p);
+    EXPECT_EQ(p.Dx, 0.016);
+    EXPECT_EQ(p.Dr, 0.018);
+    EXPECT_EQ(p.Nx, 142); // 142.5 goes to the even neighbour
+    EXPECT_EQ(p.DiffCoef_Troponin, 0);
+    EXPECT_EQ(p.D7, 0);
+
+    core::writeWholeFile(folder / "half.txt", "1\r\n2\r\n3.5", core::WriteErrors::Stream);
+    loadParameterFile(folder / "half.txt", p);
+    EXPECT_EQ(p.HalfSarcomereLength, 1);
+    EXPECT_EQ(p.MyofibrilRadius, 2);
+    EXPECT_EQ(p.NumOfTimeSeg, 4);
+    EXPECT_EQ(p.Nx, 0); // missing lines read as 0
+    EXPECT_TRUE(std::isnan(p.Kc_EGTA));
+
+    core::writeWholeFile(folder / "empty.txt", "", core::WriteErrors::Stream);
+    loadParameterFile(folder / "empty.txt", p);
+    for (const ParameterDef& def : kParameters)
+        EXPECT_EQ(def.value(p), 0) << def.name;
+}
+
+TEST(ParameterFile, RefusedFilesChangeNothing) {
+    TempFolder folder;
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    const std::string name = (folder / "bad.txt").string();
+    const Case cases[] = {
+        {std::string(kDefaultParameterFile) + "\r\n7",
+         "File \"" + name + "\" holds more than 61 rows or more than 1 values in a row"},
+        {"1\t2\r\n", "File \"" + name + "\" holds more than 61 rows or more than 1 values in a row"},
+        {"1\r\n2\r\n1E10",
+         "Line 3 of \"" + name +
+             "\" gives NumOfTimeSeg the value 10000000000, outside the range of a 32-bit integer"},
+        {"1\r\n2\r\nNAN", "Line 3 of \"" + name +
+                              "\" gives NumOfTimeSeg the value NAN, outside the range of a 32-bit integer"},
+        {"1\r\n2\r\n3\r\n0.5.1", "'0.5.1' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        core::writeWholeFile(folder / "bad.txt", c.content, core::WriteErrors::Stream);
+        SimulationParameters p;
+        p.Dx = 0.5;
+        try {
+            loadParameterFile(folder / "bad.txt", p);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const core::ZendralError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(p.Dx, 0.5);
+        EXPECT_EQ(p.HalfSarcomereLength, 2);
+    }
+    SimulationParameters p;
+    EXPECT_THROW(loadParameterFile(folder / "missing.txt", p), core::IoError);
+}
+
+TEST(RunReport, DefaultsByteForByte) {
+    const RunTimes times{"17/12/2026", "09:15:02", "17/12/2026", "09:15:03"};
+    const std::string expected =
+        "##########Auto report##########\r\n"
+        "Start date: 17/12/2026\r\n"
+        "Start time: 09:15:02\r\n"
+        "--Simulation parameters--\r\n"
+        "HalfSarcomereLength=2\r\nMyofibrilRadius=0.5\r\nNumOfTimeSeg=50\r\nTtubuleAreafiberVol=0.22\r\n"
+        "NonjuntionalSRareaFiberVol=1.49\r\nRestingCa=0.1\r\nCaDiffcoef=2E-6\r\nRestingMg=1000\r\n"
+        "SRpumpDensity=30000\r\nSRpumpKm=0.22\r\nSRpumpTurnover=7.6\r\nSRpumpVmax=9.74\r\nC2_total=1000\r\n"
+        "Dx=0.016\r\nDr=0.016\r\nDt=0.01\r\nNx=142\r\nNr=32\r\nNt=400\r\nNshell=1\r\nFlagVmax=0\r\n"
+        "Jmax=24.417\r\nTon=0.5\r\nNe=5.5794\r\ntoff1=1.0725\r\ntoff2=0.88\r\ntoff3=3.0168\r\nA1=-4.4235\r\n"
+        "A2=8.8403\r\nA3=0.17478\r\nRestingFlux=1.667808219\r\nT1=46\r\nT2=96\r\nTrop_left=106\r\n"
+        "Trop_right=36\r\nVmax_left=106\r\nVmax_right=36\r\n"
+        "\r\n"
+        "OGB-5N\r\nKcon_OGB5N=0.17\r\nKcoff_OGB5N=5.6\r\nC_OGB5N=125\r\nDiffCoef_OGB5N=1.4E-6\r\n"
+        "\r\n"
+        "EGTA\r\nKcon_EGTA=0.015\r\nKcoff_EGTA=0.00106\r\nC_EGTA=10000\r\nDiffCoef_EGTA=1.4E-6\r\n"
+        "\r\n"
+        "ATP\r\nKcon_ATP=0.1\r\nKcoff_ATP=6\r\nKmon_ATP=0.013\r\nKmoff_ATP=0.39\r\nC_ATP=5000\r\n"
+        "DiffCoef_ATP=1.4E-6\r\n"
+        "\r\n"
+        "Parvalbumin\r\nKcon_Parvalbumin=0.025\r\nKcoff_Parvalbumin=0.7\r\nKmon_Parvalbumin=1.5E-5\r\n"
+        "Kmoff_Parvalbumin=0.003\r\nC_Par=900\r\nDiffCoef_Parvalbumin=3.74E-7\r\n"
+        "\r\n"
+        "Troponin\r\nKcon_Troponin=0.0885\r\nKcoff_Troponin=0.115\r\nC_Troponin=240\r\nDiffCoef_Troponin="
+        "0\r\n"
+        "\r\n"
+        "Kc_OGB5N=32.9411764705882\r\nKc_EGTA=0.0706666666666667\r\nKc_ATP=60\r\nKm_ATP=30\r\nKc_Par=28\r\n"
+        "Km_Par=200\r\nKc_Tro=1.29943502824859\r\na=0.5\r\nD1=0.2\r\nD3=0.14\r\nD4=0.14\r\nD5=0.14\r\n"
+        "D6=0.0374\r\nD7=0\r\nVmax=9.74\r\n"
+        "\r\n"
+        "End date: 17/12/2026\r\n"
+        "End time: 09:15:03\r\n";
+    const SimulationParameters defaults;
+    const std::string text = runReportText(defaults, times, '.');
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 94);
+
+    SimulationParameters p;
+    p.Kcon_EGTA = 0;
+    p.computeconstants();
+    const std::string changed = runReportText(p, times, '.');
+    EXPECT_NE(changed.find("\r\nKc_EGTA=INF\r\n"), std::string::npos);
+    p.Kcoff_EGTA = 0;
+    p.computeconstants();
+    EXPECT_NE(runReportText(p, times, '.').find("\r\nKc_EGTA=NAN\r\n"), std::string::npos);
+}
+
+} // namespace
