@@ -1,8 +1,10 @@
 #include "core/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zendral::core {
 
@@ -12,6 +14,22 @@ constexpr int kSignificant = 15;
 // Digits asked of the exact conversion before rounding by hand: the ten beyond the fifteenth tell the
 // direction of every rounding except a remainder that shows as exactly one half.
 constexpr int kGuardDigits = 25;
+
+// Powers of ten from 1E-350 to 1E310, near enough to bound a rounding error.
+struct PowersOfTen {
+    static constexpr int kLow = -350, kHigh = 310;
+    long double value[kHigh - kLow + 1];
+    PowersOfTen() {
+        long double p = 1;
+        for (int k = 0; k <= kHigh; ++k, p *= 10)
+            value[k - kLow] = p;
+        p = 1;
+        for (int k = 0; k >= kLow; --k, p /= 10)
+            value[k - kLow] = p;
+    }
+    long double operator()(int k) const { return value[k - kLow]; }
+};
+const PowersOfTen kPowerOfTen;
 
 char* copyText(const char* text, char* out) {
     const size_t n = std::strlen(text);
@@ -44,6 +62,36 @@ bool exactSixteenthAtLeastFive(double ax) {
     return buffer[16] >= '5';
 }
 
+// The first fifteen digits of |x| and the exponent, from an exact conversion with guard digits; returns
+// whether the fifteen digits round up.
+bool exactFifteen(double ax, char* digits, int& exponent) {
+    char text[64];
+    const auto r =
+        std::to_chars(text, text + sizeof text, ax, std::chars_format::scientific, kGuardDigits - 1);
+    int count = 0;
+    exponent = splitScientific(text, r.ptr, digits, count);
+    if (digits[kSignificant] != '5') return digits[kSignificant] > '5';
+    for (int i = kSignificant + 1; i < count; ++i)
+        if (digits[i] != '0') return true;
+    return exactSixteenthAtLeastFive(ax);
+}
+
+// The shortest digits S that read back as x lie within half an ulp of x. When S has more than fifteen
+// digits, its sixteenth and seventeenth digits round S the same way as they round x unless they lie
+// within that half ulp of one half; then the exact digits decide. Returns whether S rounds up, or
+// nothing when that is not certain.
+int roundsUpFromShortest(double ax, const char* digits, int count, int exponent) {
+    const double rest = (digits[kSignificant] - '0') / 10.0 + (count > 16 ? (digits[16] - '0') / 100.0 : 0.0);
+    int binaryExponent = 0;
+    std::frexp(ax, &binaryExponent);
+    const int ulpExponent = std::max(binaryExponent - 53, -1074);
+    // Half an ulp, in units of the fifteenth digit, with a margin.
+    const long double halfUlp =
+        std::ldexp(1.0L, ulpExponent - 1) / kPowerOfTen(exponent - (kSignificant - 1));
+    if (std::fabs(rest - 0.5) <= halfUlp * 1.01L + 1e-12L) return -1;
+    return rest > 0.5 ? 1 : 0;
+}
+
 } // namespace
 
 char* formatReal(double x, char decimalSeparator, char* out) {
@@ -53,20 +101,20 @@ char* formatReal(double x, char decimalSeparator, char* out) {
 
     const double ax = std::fabs(x);
     char text[64];
-    const auto r =
-        std::to_chars(text, text + sizeof text, ax, std::chars_format::scientific, kGuardDigits - 1);
+    const auto r = std::to_chars(text, text + sizeof text, ax, std::chars_format::scientific);
     char digits[kGuardDigits + 1];
     int count = 0;
     int exponent = splitScientific(text, r.ptr, digits, count);
 
-    bool up;
-    if (digits[kSignificant] != '5') {
-        up = digits[kSignificant] > '5';
-    } else {
-        bool restZero = true;
-        for (int i = kSignificant + 1; i < count; ++i)
-            restZero = restZero && digits[i] == '0';
-        up = !restZero || exactSixteenthAtLeastFive(ax);
+    bool up = false;
+    if (ax < std::numeric_limits<double>::min()) {
+        // Subnormal values carry fewer than fifteen digits: even a short S is not their rounding.
+        up = exactFifteen(ax, digits, exponent);
+        count = kSignificant;
+    } else if (count > kSignificant) {
+        const int fromShortest = roundsUpFromShortest(ax, digits, count, exponent);
+        up = fromShortest < 0 ? exactFifteen(ax, digits, exponent) : fromShortest == 1;
+        count = kSignificant;
     }
     if (up) {
         int i = kSignificant - 1;
@@ -79,7 +127,7 @@ char* formatReal(double x, char decimalSeparator, char* out) {
             ++exponent;
         }
     }
-    int n = kSignificant;
+    int n = count;
     while (n > 1 && digits[n - 1] == '0')
         --n;
 

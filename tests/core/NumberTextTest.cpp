@@ -108,4 +108,24 @@ TEST(NumberText, FifteenDigitsRoundTrip) {
     }
 }
 
+// Values whose sixteenth and seventeenth digits lie next to one half, where the digits of the shortest
+// text alone cannot decide the rounding.
+TEST(NumberText, NearHalvesRoundLikeTheExactValue) {
+    unsigned long long seed = 777;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        char text[40];
+        const int tail = 45 + static_cast<int>((seed >> 8) % 11); // 45 … 55
+        const long long head = 100000000000000LL + static_cast<long long>((seed >> 12) % 900000000000000ULL);
+        // Below 1 no such value is an exact half, where the two roundings part.
+        std::snprintf(text, sizeof text, "%lld%02de%d", head, tail, -17 - static_cast<int>((seed >> 4) % 40));
+        const double x = std::strtod(text, nullptr);
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.14e", x);
+        char mine[40];
+        std::snprintf(mine, sizeof mine, "%.14e", std::stod(realToText(x)));
+        EXPECT_STREQ(mine, expected) << text;
+    }
+}
+
 } // namespace

@@ -137,35 +137,51 @@ void TimeStep::solveDense(const Species& sp, bool xSweep, const double* rhs, int
 }
 
 void TimeStep::advance(SimulationState& s, int t, core::Random32& random) const {
+    if (solver_ == SolverKind::Dense) {
+        advanceDense(s, t, random);
+        return;
+    }
+    const int Nr = p_.Nr;
+    const int Nx = p_.Nx;
+    // Within a sweep every right-hand side reads only fields the sweep does not write, and only the
+    // calcium equation draws random numbers (at the surface, in row or column order). So each species
+    // can have all its lines formed first and then solved together; the draws come in the same order
+    // as line by line.
+    for (const Species& sp : species_) {
+        if (!sp.on) continue;
+        TMatrix& target = s.*sp.half;
+        for (int j = 0; j < Nr; ++j)
+            rhsX(sp, s, j, t, random, target[j]);
+        sp.solveAxial.solveMany(target.data(), 1, Nx, Nr);
+    }
+    for (const Species& sp : species_) {
+        if (!sp.on) continue;
+        TMatrix& target = s.*sp.current;
+        for (int k = 0; k < Nx; ++k)
+            rhsR(sp, s, k, t, random, target.data() + k, Nx);
+        sp.solveRadial.solveMany(target.data(), Nx, 1, Nx);
+    }
+}
+
+void TimeStep::advanceDense(SimulationState& s, int t, core::Random32& random) const {
     const int Nr = p_.Nr;
     const int Nx = p_.Nx;
     std::vector<double> line(std::max(Nr, Nx));
-
     // x sweep: row by row, reading the current fields and writing the half-step fields.
     for (int j = 0; j < Nr; ++j) {
         for (const Species& sp : species_) {
-            if (!sp.on) continue;
-            TMatrix& target = s.*sp.half;
-            if (solver_ == SolverKind::Band) {
-                rhsX(sp, s, j, t, random, target[j]);
-                sp.solveAxial.solve(target[j], 1);
-            } else {
+            if (sp.on) {
                 rhsX(sp, s, j, t, random, line.data());
-                solveDense(sp, true, line.data(), j, target);
+                solveDense(sp, true, line.data(), j, s.*sp.half);
             }
         }
     }
     // r sweep: column by column, reading the half-step fields and writing the current fields.
     for (int k = 0; k < Nx; ++k) {
         for (const Species& sp : species_) {
-            if (!sp.on) continue;
-            TMatrix& target = s.*sp.current;
-            if (solver_ == SolverKind::Band) {
-                rhsR(sp, s, k, t, random, target.data() + k, Nx);
-                sp.solveRadial.solve(target.data() + k, Nx);
-            } else {
+            if (sp.on) {
                 rhsR(sp, s, k, t, random, line.data(), 1);
-                solveDense(sp, false, line.data(), k, target);
+                solveDense(sp, false, line.data(), k, s.*sp.current);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "core/Rounding.h"
 #include "simulation/model/RyR.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zendral::simulation {
@@ -99,7 +100,6 @@ bool inReleaseBandR(const SimulationParameters& p, int k) {
 void U_eq1(const SimulationParameters& p, int j, int t, const DiffusionOperator& radial,
            const CalciumInputs& in, core::Random32& random, double* rhs) {
     const int Nx = p.Nx;
-    const double J = ReleaseFlux(p, stepTime(p, t));
     applyExplicit(radial, in.C->data(), Nx, 1, j, Nx, rhs, 1);
     addReactions(p, in, std::ptrdiff_t(j) * Nx, 1, Nx, 0, 1, rhs, 1);
     if (j != p.Nr - 1) return;
@@ -111,9 +111,12 @@ void U_eq1(const SimulationParameters& p, int j, int t, const DiffusionOperator&
     S.resize(Nx);
     for (int k = 0; k < Nx; ++k)
         S[k] = surfaceOutsideBands(p, k, surface[k], tau, random);
-    for (const int T : {p.T1, p.T2})
-        for (int k = releaseBandFirst(p, T); k <= releaseBandLast(p, T); ++k)
-            if (k >= 0 && k < Nx) S[k] = bandSource(p, J);
+    const double source = bandSource(p, ReleaseFlux(p, tau));
+    for (const int T : {p.T1, p.T2}) {
+        const int last = std::min(releaseBandLast(p, T), Nx - 1);
+        for (int k = std::max(releaseBandFirst(p, T), 0); k <= last; ++k)
+            S[k] = source;
+    }
     for (int k = 0; k < Nx; ++k)
         rhs[k] = rhs[k] + S[k];
 }
@@ -122,12 +125,12 @@ void U_eq2(const SimulationParameters& p, int k, int t, const DiffusionOperator&
            const CalciumInputs& in, core::Random32& random, double* rhs, std::ptrdiff_t stride) {
     const int Nx = p.Nx;
     const int Nr = p.Nr;
-    const double J = ReleaseFlux(p, stepTime(p, t));
     applyExplicit(axial, in.C->data(), 1, Nx, k, Nr, rhs, stride);
     addReactions(p, in, k, Nx, Nr, k, 0, rhs, stride);
     const double c = (*in.C)[Nr - 1][k];
+    const double tau = stepTime(p, t);
     const double S =
-        inReleaseBandR(p, k) ? bandSource(p, J) : surfaceOutsideBands(p, k, c, stepTime(p, t), random);
+        inReleaseBandR(p, k) ? bandSource(p, ReleaseFlux(p, tau)) : surfaceOutsideBands(p, k, c, tau, random);
     double& surface = rhs[(Nr - 1) * stride];
     surface = surface + S;
 }

@@ -3,22 +3,33 @@
 #include "core/NumberText.h"
 #include "core/TextFile.h"
 
+#include <cstring>
 #include <vector>
 
 namespace zendral::simulation {
 
-std::string frameText(int rows, int cols, const core::TMatrix& matrix, char decimalSeparator) {
-    std::string text;
-    if (rows <= 0 || cols <= 0) {
+namespace {
+
+// Writes the frame text into out (whose capacity is kept from frame to frame).
+void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& matrix,
+                    char decimalSeparator) {
+    out.clear();
+    if (rows <= 0) return;
+    if (cols <= 0) {
         // Every line still ends; with no columns a line holds no values.
         for (int r = 0; r < rows; ++r)
-            text += core::kLineEnd;
-        return text;
+            out += core::kLineEnd;
+        return;
     }
-    // Each value stands twice in its line (but column 0), so it is formatted once and copied.
-    std::vector<char> texts(static_cast<size_t>(cols) * core::kMaxRealTextLength);
-    std::vector<int> lengths(cols);
-    text.reserve(static_cast<size_t>(rows) * (2 * cols) * 12);
+    // Room for the longest texts; the text is then cut to what was written.
+    const size_t perLine = static_cast<size_t>(2 * cols - 1) * (core::kMaxRealTextLength + 1) + 2;
+    out.resize(perLine * rows);
+    char* p = out.data();
+    // Each value but that of column 0 stands twice in its line, so it is formatted once and copied.
+    thread_local std::vector<char> texts;
+    thread_local std::vector<int> lengths;
+    texts.resize(static_cast<size_t>(cols) * core::kMaxRealTextLength);
+    lengths.resize(cols);
     for (int r = 0; r < rows; ++r) {
         const double* row = matrix[r];
         for (int j = 0; j < cols; ++j) {
@@ -26,15 +37,25 @@ std::string frameText(int rows, int cols, const core::TMatrix& matrix, char deci
             lengths[j] = static_cast<int>(core::formatReal(row[j], decimalSeparator, slot) - slot);
         }
         auto put = [&](int j) {
-            text.append(texts.data() + static_cast<size_t>(j) * core::kMaxRealTextLength, lengths[j]);
-            text.push_back('\t');
+            std::memcpy(p, texts.data() + static_cast<size_t>(j) * core::kMaxRealTextLength, lengths[j]);
+            p += lengths[j];
+            *p++ = '\t';
         };
         for (int j = cols - 1; j >= 1; --j)
             put(j);
         for (int j = 0; j < cols; ++j)
             put(j);
-        text += core::kLineEnd;
+        *p++ = '\r';
+        *p++ = '\n';
     }
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
+} // namespace
+
+std::string frameText(int rows, int cols, const core::TMatrix& matrix, char decimalSeparator) {
+    std::string text;
+    buildFrameText(text, rows, cols, matrix, decimalSeparator);
     return text;
 }
 
@@ -44,7 +65,8 @@ std::filesystem::path frameFileName(const std::filesystem::path& folder, int ste
 
 void SaveMatrix2_LABEL(const std::filesystem::path& folder, int rows, int cols, int step,
                        const core::TMatrix& matrix, const std::string& label, char decimalSeparator) {
-    const std::string text = frameText(rows, cols, matrix, decimalSeparator);
+    thread_local std::string text;
+    buildFrameText(text, rows, cols, matrix, decimalSeparator);
     core::writeWholeFile(frameFileName(folder, step, label), text, core::WriteErrors::Stream);
 }
 

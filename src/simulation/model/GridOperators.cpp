@@ -151,14 +151,41 @@ TridiagonalSolver::TridiagonalSolver(const DiffusionOperator& op) {
     }
 }
 
-void TridiagonalSolver::solve(double* x, std::ptrdiff_t stride) const {
+namespace {
+
+// One elimination pass over all systems: x[i] := (x[i] - a·x[i-1]) / p, then later x[i] := x[i] - u·x[i+1].
+// With neighbouring systems side by side in memory (systemStride 1) the inner loop runs over contiguous
+// values.
+template <class Op>
+void acrossSystems(double* here, const double* other, std::ptrdiff_t systemStride, int systems, Op op) {
+    if (systemStride == 1) {
+        for (int s = 0; s < systems; ++s)
+            here[s] = op(here[s], other[s]);
+    } else {
+        for (int s = 0; s < systems; ++s)
+            here[s * systemStride] = op(here[s * systemStride], other[s * systemStride]);
+    }
+}
+
+} // namespace
+
+void TridiagonalSolver::solveMany(double* x, std::ptrdiff_t stride, std::ptrdiff_t systemStride,
+                                  int systems) const {
     const int n = static_cast<int>(pivot_.size());
     if (n == 0) return;
-    x[0] = x[0] / pivot_[0];
-    for (int i = 1; i < n; ++i)
-        x[i * stride] = (x[i * stride] - sub_[i] * x[(i - 1) * stride]) / pivot_[i];
-    for (int i = n - 2; i >= 0; --i)
-        x[i * stride] = x[i * stride] - upperRed_[i] * x[(i + 1) * stride];
+    const double first = pivot_[0];
+    acrossSystems(x, x, systemStride, systems, [first](double v, double) { return v / first; });
+    for (int i = 1; i < n; ++i) {
+        const double a = sub_[i];
+        const double p = pivot_[i];
+        acrossSystems(x + i * stride, x + (i - 1) * stride, systemStride, systems,
+                      [a, p](double v, double previous) { return (v - a * previous) / p; });
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        const double u = upperRed_[i];
+        acrossSystems(x + i * stride, x + (i + 1) * stride, systemStride, systems,
+                      [u](double v, double next) { return v - u * next; });
+    }
 }
 
 } // namespace zendral::simulation

@@ -60,7 +60,10 @@ public:
     TridiagonalSolver() = default;
     explicit TridiagonalSolver(const DiffusionOperator& op);
     // x holds the right-hand side on entry and the solution on return; its values lie stride apart.
-    void solve(double* x, std::ptrdiff_t stride) const;
+    void solve(double* x, std::ptrdiff_t stride) const { solveMany(x, stride, 0, 1); }
+    // The same for several systems at once, the first values of two neighbouring systems systemStride
+    // apart; each system is solved exactly as solve() would.
+    void solveMany(double* x, std::ptrdiff_t stride, std::ptrdiff_t systemStride, int systems) const;
 
 private:
     std::vector<double> sub_;      // coefficients below the diagonal

@@ -9,14 +9,33 @@ namespace zendral::simulation {
 using L = long double;
 using K = ReleaseConstants;
 
+namespace {
+
+// x^n; a small whole exponent (the Hill coefficients are 4) by repeated multiplication, which is far
+// cheaper than the general power function.
+L power(L x, double n) {
+    if (n == std::trunc(n) && n >= 1 && n <= 8) {
+        L result = x;
+        for (int i = 1; i < static_cast<int>(n); ++i)
+            result *= x;
+        return result;
+    }
+    return std::pow(x, L(n));
+}
+
+const L kOpenHalfPower = power(K::RyR_KOpen, K::RyR_nOpen);
+const L kInactHalfPower = power(K::RyR_KInact, K::RyR_nInact);
+
+} // namespace
+
 long double ryrOpenProbability(double c, double tau) {
     L k1 = 0;
     L k2 = 0;
     if (c > 0) {
-        const L cOpen = std::pow(L(c), L(K::RyR_nOpen));
-        const L cInact = std::pow(L(c), L(K::RyR_nInact));
-        k1 = L(K::RyR_kOpenMax) * cOpen / (std::pow(L(K::RyR_KOpen), L(K::RyR_nOpen)) + cOpen);
-        k2 = L(K::RyR_kInactMax) * cInact / (std::pow(L(K::RyR_KInact), L(K::RyR_nInact)) + cInact);
+        const L cOpen = power(c, K::RyR_nOpen);
+        const L cInact = K::RyR_nInact == K::RyR_nOpen ? cOpen : power(c, K::RyR_nInact);
+        k1 = L(K::RyR_kOpenMax) * cOpen / (kOpenHalfPower + cOpen);
+        k2 = L(K::RyR_kInactMax) * cInact / (kInactHalfPower + cInact);
     }
     const L b1 = K::RyR_kClose;
     const L b2 = K::RyR_kRecover;
