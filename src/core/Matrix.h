@@ -14,9 +14,9 @@ class TMatrix {
 public:
     TMatrix() = default;
     TMatrix(int rows, int cols, double value = 0.0)
-        : rows_(rows)
-        , cols_(cols)
-        , data_(static_cast<size_t>(rows) * static_cast<size_t>(cols), value) {}
+        : rows_(std::max(rows, 0))
+        , cols_(std::max(cols, 0))
+        , data_(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), value) {}
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }

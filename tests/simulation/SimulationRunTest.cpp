@@ -171,6 +171,10 @@ TEST_F(SimulationRunTest, GridsTheEquationsCannotWorkOn) {
         {[](auto& p) { p.T1 = 1, p.Nshell = 4; }, "T1 = 1 with Nshell = 4 puts its release band at columns "
                                                   "-1 to 2, outside the columns 1 to 108 of the grid"},
         {[](auto& p) { p.T1 = 0, p.Nshell = 0; }, "no error"},
+        {[](auto& p) { p.T1 = 2147483647, p.Nshell = 2147483647; },
+         "T1 = 2147483647 with Nshell = 2147483647 puts its release band at columns 1073741824 to "
+         "3221225470, "
+         "outside the columns 1 to 108 of the grid"},
     };
     for (const Case& c : cases) {
         SimulationParameters p = session.params;

@@ -12,104 +12,61 @@ namespace {
 
 using S = SimulationState;
 
-// The fields the equations read in one sweep: the current fields in the x sweep, their twins in the r sweep.
-CalciumInputs calciumInputs(const SimulationParameters& p, const RestingValues& rest, const S& s, bool half) {
-    auto field = [&](TMatrix S::*current, TMatrix S::*twin) { return half ? &(s.*twin) : &(s.*current); };
-    CalciumInputs in;
-    in.C = field(&S::Ca, &S::Ca_half);
-    in.egta = {double(p.C_EGTA), p.Kcon_EGTA, p.Kcoff_EGTA, field(&S::CaEGTA, &S::CaEGTA_half), p.FlagEGTA};
-    in.dye = {double(p.C_OGB5N), p.Kcon_OGB5N, p.Kcoff_OGB5N, field(&S::CaOGB, &S::CaOGB_half), p.FlagORB};
-    in.atp = {rest.atpAvailableToCalcium(), p.Kcon_ATP, double(p.Kcoff_ATP), field(&S::CaATP, &S::CaATP_half),
-              p.FlagATP};
-    in.par = {rest.parvalbuminAvailableToCalcium(), p.Kcon_Parvalbumin, p.Kcoff_Parvalbumin,
-              field(&S::CaPar, &S::CaPar_half), p.FlagParvalbumin};
-    in.trop = {double(p.C_Troponin), p.Kcon_Troponin, p.Kcoff_Troponin, field(&S::CaTrop, &S::CaTrop_half),
-               p.FlagTroponin};
-    return in;
-}
-
 } // namespace
 
 TimeStep::TimeStep(const SimulationParameters& p, const RestingValues& rest, SolverKind solver)
     : p_(p)
-    , rest_(rest)
     , solver_(solver) {
-    // The species in the order each sweep solves them: free calcium, EGTA, the dye, ATP, parvalbumin,
-    // troponin.
-    species_ = {{
-        {true, true, p.D1, &S::Ca, &S::Ca_half, 0, 0, 0, {}, {}, {}, {}},
-        {false,
-         p.FlagEGTA == 1,
-         p.D4,
-         &S::CaEGTA,
-         &S::CaEGTA_half,
-         double(p.C_EGTA),
-         p.Kcon_EGTA,
-         p.Kcoff_EGTA,
-         {},
-         {},
-         {},
-         {}},
-        {false,
-         p.FlagORB == 1,
-         p.D3,
-         &S::CaOGB,
-         &S::CaOGB_half,
-         double(p.C_OGB5N),
-         p.Kcon_OGB5N,
-         p.Kcoff_OGB5N,
-         {},
-         {},
-         {},
-         {}},
-        {false,
-         p.FlagATP == 1,
-         p.D5,
-         &S::CaATP,
-         &S::CaATP_half,
-         rest.atpAvailableToCalcium(),
-         p.Kcon_ATP,
-         double(p.Kcoff_ATP),
-         {},
-         {},
-         {},
-         {}},
-        {false,
-         p.FlagParvalbumin == 1,
-         p.D6,
-         &S::CaPar,
-         &S::CaPar_half,
-         rest.parvalbuminAvailableToCalcium(),
-         p.Kcon_Parvalbumin,
-         p.Kcoff_Parvalbumin,
-         {},
-         {},
-         {},
-         {}},
-        {false,
-         p.FlagTroponin == 1,
-         p.D7,
-         &S::CaTrop,
-         &S::CaTrop_half,
-         double(p.C_Troponin),
-         p.Kcon_Troponin,
-         p.Kcoff_Troponin,
-         {},
-         {},
-         {},
-         {}},
-    }};
-    for (Species& sp : species_) {
-        sp.axial = DiffusionOperator::axial(p.Nx, diffusionNumber(sp.D, p.Dx, p.Dt));
-        sp.radial = DiffusionOperator::radial(p.Nr, diffusionNumber(sp.D, p.Dr, p.Dt));
+    // The species in the order each sweep solves them: free calcium, then the buffers EGTA, the dye,
+    // ATP, parvalbumin and troponin, each with the total that calcium can bind and its rate constants.
+    struct Row {
+        int flag;
+        double D;
+        TMatrix S::*current;
+        TMatrix S::*half;
+        double total, kon, koff;
+    };
+    const Row rows[6] = {
+        {1, p.D1, &S::Ca, &S::Ca_half, 0, 0, 0},
+        {p.FlagEGTA, p.D4, &S::CaEGTA, &S::CaEGTA_half, double(p.C_EGTA), p.Kcon_EGTA, p.Kcoff_EGTA},
+        {p.FlagORB, p.D3, &S::CaOGB, &S::CaOGB_half, double(p.C_OGB5N), p.Kcon_OGB5N, p.Kcoff_OGB5N},
+        {p.FlagATP, p.D5, &S::CaATP, &S::CaATP_half, rest.atpAvailableToCalcium(), p.Kcon_ATP,
+         double(p.Kcoff_ATP)},
+        {p.FlagParvalbumin, p.D6, &S::CaPar, &S::CaPar_half, rest.parvalbuminAvailableToCalcium(),
+         p.Kcon_Parvalbumin, p.Kcoff_Parvalbumin},
+        {p.FlagTroponin, p.D7, &S::CaTrop, &S::CaTrop_half, double(p.C_Troponin), p.Kcon_Troponin,
+         p.Kcoff_Troponin},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const Row& r = rows[i];
+        Species& sp = species_[i];
+        sp.calcium = i == 0;
+        sp.flag = r.flag;
+        sp.D = r.D;
+        sp.current = r.current;
+        sp.half = r.half;
+        sp.total = r.total;
+        sp.kon = r.kon;
+        sp.koff = r.koff;
+        sp.axial = DiffusionOperator::axial(p.Nx, diffusionNumber(r.D, p.Dx, p.Dt));
+        sp.radial = DiffusionOperator::radial(p.Nr, diffusionNumber(r.D, p.Dr, p.Dt));
         sp.solveAxial = TridiagonalSolver(sp.axial);
         sp.solveRadial = TridiagonalSolver(sp.radial);
     }
 }
 
+// The fields the calcium equation reads: the current fields in the x sweep, their twins in the r sweep.
+CalciumInputs TimeStep::calciumInputs(const SimulationState& s, bool half) const {
+    auto buffer = [&](const Species& sp) {
+        return BufferInputs{sp.total, sp.kon, sp.koff, half ? &(s.*sp.half) : &(s.*sp.current), sp.flag};
+    };
+    return {half ? &s.Ca_half : &s.Ca, buffer(species_[1]), buffer(species_[2]),
+            buffer(species_[3]),       buffer(species_[4]), buffer(species_[5])};
+}
+
 void TimeStep::rhsX(const Species& sp, const S& s, int j, int t, core::Random32& random, double* rhs) const {
     if (sp.calcium) {
-        U_eq1(p_, j, t, sp.radial, calciumInputs(p_, rest_, s, false), random, rhs);
+        U_eq1(p_, j, t, sp.radial, calciumInputs(s, false), random, rhs);
     } else {
         const BufferEquationInputs in{sp.total, sp.kon, sp.koff, &s.Ca, &(s.*sp.current)};
         U_eq1_Buffer(p_, j, sp.radial, in, rhs);
@@ -119,7 +76,7 @@ void TimeStep::rhsX(const Species& sp, const S& s, int j, int t, core::Random32&
 void TimeStep::rhsR(const Species& sp, const S& s, int k, int t, core::Random32& random, double* rhs,
                     std::ptrdiff_t stride) const {
     if (sp.calcium) {
-        U_eq2(p_, k, t, sp.axial, calciumInputs(p_, rest_, s, true), random, rhs, stride);
+        U_eq2(p_, k, t, sp.axial, calciumInputs(s, true), random, rhs, stride);
     } else {
         const BufferEquationInputs in{sp.total, sp.kon, sp.koff, &s.Ca_half, &(s.*sp.half)};
         U_eq2_buffer(p_, k, sp.axial, in, rhs, stride);
@@ -148,14 +105,14 @@ void TimeStep::advance(SimulationState& s, int t, core::Random32& random) const 
     // can have all its lines formed first and then solved together; the draws come in the same order
     // as line by line.
     for (const Species& sp : species_) {
-        if (!sp.on) continue;
+        if (!sp.on()) continue;
         TMatrix& target = s.*sp.half;
         for (int j = 0; j < Nr; ++j)
             rhsX(sp, s, j, t, random, target[j]);
         sp.solveAxial.solveMany(target.data(), 1, Nx, Nr);
     }
     for (const Species& sp : species_) {
-        if (!sp.on) continue;
+        if (!sp.on()) continue;
         TMatrix& target = s.*sp.current;
         for (int k = 0; k < Nx; ++k)
             rhsR(sp, s, k, t, random, target.data() + k, Nx);
@@ -170,7 +127,7 @@ void TimeStep::advanceDense(SimulationState& s, int t, core::Random32& random) c
     // x sweep: row by row, reading the current fields and writing the half-step fields.
     for (int j = 0; j < Nr; ++j) {
         for (const Species& sp : species_) {
-            if (sp.on) {
+            if (sp.on()) {
                 rhsX(sp, s, j, t, random, line.data());
                 solveDense(sp, true, line.data(), j, s.*sp.half);
             }
@@ -179,7 +136,7 @@ void TimeStep::advanceDense(SimulationState& s, int t, core::Random32& random) c
     // r sweep: column by column, reading the half-step fields and writing the current fields.
     for (int k = 0; k < Nx; ++k) {
         for (const Species& sp : species_) {
-            if (sp.on) {
+            if (sp.on()) {
                 rhsR(sp, s, k, t, random, line.data(), 1);
                 solveDense(sp, false, line.data(), k, s.*sp.current);
             }

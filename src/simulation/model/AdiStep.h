@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Random.h"
+#include "simulation/model/CalciumEquation.h"
 #include "simulation/model/GridOperators.h"
 #include "simulation/model/RestingEquilibria.h"
 #include "simulation/model/SimulationParameters.h"
@@ -39,7 +40,7 @@ public:
 private:
     struct Species {
         bool calcium;
-        bool on;
+        int flag; // the buffer's switch; the species is solved only when it is 1
         double D;
         TMatrix SimulationState::*current;
         TMatrix SimulationState::*half;
@@ -47,7 +48,10 @@ private:
         DiffusionOperator axial;  // λ with Dx: implicit in the x sweep, explicit in the r sweep
         DiffusionOperator radial; // λ with Dr: explicit in the x sweep, implicit in the r sweep
         TridiagonalSolver solveAxial, solveRadial;
+        bool on() const { return flag == 1; }
     };
+
+    CalciumInputs calciumInputs(const SimulationState& s, bool half) const;
 
     void rhsX(const Species& sp, const SimulationState& s, int j, int t, core::Random32& random,
               double* rhs) const;
@@ -57,7 +61,6 @@ private:
     void solveDense(const Species& sp, bool xSweep, const double* rhs, int index, TMatrix& target) const;
 
     SimulationParameters p_;
-    RestingValues rest_;
     SolverKind solver_;
     std::array<Species, 6> species_;
 };

@@ -76,12 +76,12 @@ double stepTime(const SimulationParameters& p, int t) {
     return static_cast<double>(L(t) * L(p.Dt));
 }
 
-int releaseBandFirst(const SimulationParameters& p, int T) {
-    return T - static_cast<int>(core::roundHalfEven((L(p.Nshell) - 1) / 2));
+long long releaseBandFirst(const SimulationParameters& p, int T) {
+    return T - static_cast<long long>(core::roundHalfEven((L(p.Nshell) - 1) / 2));
 }
 
-int releaseBandLast(const SimulationParameters& p, int T) {
-    return releaseBandFirst(p, T) + p.Nshell - 1;
+long long releaseBandLast(const SimulationParameters& p, int T) {
+    return releaseBandFirst(p, T) + p.Nshell - 1LL;
 }
 
 bool inReleaseBandX(const SimulationParameters& p, int k) {
@@ -113,8 +113,8 @@ void U_eq1(const SimulationParameters& p, int j, int t, const DiffusionOperator&
         S[k] = surfaceOutsideBands(p, k, surface[k], tau, random);
     const double source = bandSource(p, ReleaseFlux(p, tau));
     for (const int T : {p.T1, p.T2}) {
-        const int last = std::min(releaseBandLast(p, T), Nx - 1);
-        for (int k = std::max(releaseBandFirst(p, T), 0); k <= last; ++k)
+        const long long last = std::min<long long>(releaseBandLast(p, T), Nx - 1);
+        for (long long k = std::max<long long>(releaseBandFirst(p, T), 0); k <= last; ++k)
             S[k] = source;
     }
     for (int k = 0; k < Nx; ++k)

@@ -58,8 +58,9 @@ double stepTime(const SimulationParameters& p, int t);
 bool inReleaseBandX(const SimulationParameters& p, int k);
 bool inReleaseBandR(const SimulationParameters& p, int k);
 // The first and last column of the x sweep's band around T.
-int releaseBandFirst(const SimulationParameters& p, int T);
-int releaseBandLast(const SimulationParameters& p, int T);
+// (64-bit, so that no parameter values overflow).
+long long releaseBandFirst(const SimulationParameters& p, int T);
+long long releaseBandLast(const SimulationParameters& p, int T);
 
 // Right-hand side of the free-calcium equation for row j in the x sweep: rhs[k], k = 0 … Nx-1.
 // radial is the calcium's radial operator (λ with Dr). At the surface row the release, pump, leak and

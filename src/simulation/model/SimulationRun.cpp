@@ -34,8 +34,8 @@ private:
 
 void checkBand(const SimulationParameters& p, const char* name, int T) {
     if (p.Nshell <= 0) return;
-    const int first = releaseBandFirst(p, T);
-    const int last = releaseBandLast(p, T);
+    const long long first = releaseBandFirst(p, T);
+    const long long last = releaseBandLast(p, T);
     if (first < 1 || last > p.Nx - 2)
         throw core::ZendralError(
             std::string(name) + " = " + std::to_string(T) + " with Nshell = " + std::to_string(p.Nshell) +
@@ -113,7 +113,7 @@ std::string performRun(SimulationSession& session, const RunEnvironment& env, Ru
         if (!on) s.*b.half = fresh(0.0);
     }
 
-    if (p.Nt - 1 < 0) throw core::ZendralError(kProgressRangeError);
+    if (p.Nt < 1) throw core::ZendralError(kProgressRangeError); // the bar's maximum Nt - 1 below 0
     progress.range(p.Nt - 1);
     progress.caption("Working...");
 
