@@ -15,22 +15,6 @@ constexpr int kSignificant = 15;
 // direction of every rounding except a remainder that shows as exactly one half.
 constexpr int kGuardDigits = 25;
 
-// Powers of ten from 1E-350 to 1E310, near enough to bound a rounding error.
-struct PowersOfTen {
-    static constexpr int kLow = -350, kHigh = 310;
-    long double value[kHigh - kLow + 1];
-    PowersOfTen() {
-        long double p = 1;
-        for (int k = 0; k <= kHigh; ++k, p *= 10)
-            value[k - kLow] = p;
-        p = 1;
-        for (int k = 0; k >= kLow; --k, p /= 10)
-            value[k - kLow] = p;
-    }
-    long double operator()(int k) const { return value[k - kLow]; }
-};
-const PowersOfTen kPowerOfTen;
-
 char* copyText(const char* text, char* out) {
     const size_t n = std::strlen(text);
     std::memcpy(out, text, n);
@@ -80,15 +64,16 @@ bool exactFifteen(double ax, char* digits, int& exponent) {
 // digits, its sixteenth and seventeenth digits round S the same way as they round x unless they lie
 // within that half ulp of one half; then the exact digits decide. Returns whether S rounds up, or
 // nothing when that is not certain.
-int roundsUpFromShortest(double ax, const char* digits, int count, int exponent) {
+int roundsUpFromShortest(double ax, const char* digits, int count) {
     const double rest = (digits[kSignificant] - '0') / 10.0 + (count > 16 ? (digits[16] - '0') / 100.0 : 0.0);
+    // With x = f·2^e (f in [0.5, 1), a normal double) and x = D·10^E (D in [1, 10)), half an ulp is
+    // 2^(e-54) and a unit of the fifteenth digit 10^(E-14): their ratio is (D/f)·2^-54·1E14, at most
+    // about 0.11. D is taken from the first two digits and rounded up, so the bound errs on the safe side.
     int binaryExponent = 0;
-    std::frexp(ax, &binaryExponent);
-    const int ulpExponent = std::max(binaryExponent - 53, -1074);
-    // Half an ulp, in units of the fifteenth digit, with a margin.
-    const long double halfUlp =
-        std::ldexp(1.0L, ulpExponent - 1) / kPowerOfTen(exponent - (kSignificant - 1));
-    if (std::fabs(rest - 0.5) <= halfUlp * 1.01L + 1e-12L) return -1;
+    const double f = std::frexp(ax, &binaryExponent);
+    const double D = (digits[0] - '0') + (digits[1] - '0') / 10.0 + 0.1;
+    const double halfUlp = D / f * 0x1p-54 * 1e14;
+    if (std::fabs(rest - 0.5) <= halfUlp * 1.01 + 1e-12) return -1;
     return rest > 0.5 ? 1 : 0;
 }
 
@@ -112,7 +97,7 @@ char* formatReal(double x, char decimalSeparator, char* out) {
         up = exactFifteen(ax, digits, exponent);
         count = kSignificant;
     } else if (count > kSignificant) {
-        const int fromShortest = roundsUpFromShortest(ax, digits, count, exponent);
+        const int fromShortest = roundsUpFromShortest(ax, digits, count);
         up = fromShortest < 0 ? exactFifteen(ax, digits, exponent) : fromShortest == 1;
         count = kSignificant;
     }
