@@ -135,4 +135,16 @@ TEST(MatrixText, Sizer) {
     }
 }
 
+// The surface plotter's dialect: "+" is skipped inside a number, yet still ends a row as a last character.
+TEST(MatrixText, PlotterDialect) {
+    struct Sink {
+        std::vector<std::string> items;
+        void value(std::string_view number) { items.emplace_back(number); }
+        void rowEnd() { items.emplace_back("|"); }
+    };
+    Sink sink;
+    scanMatrixText<MatrixTextDialect::Plotter>("1E+5\t1+2\t\r\n3+\r\n", sink);
+    EXPECT_EQ(sink.items, (std::vector<std::string>{"1E5", "12", "|", "3", "|"}));
+}
+
 } // namespace
