@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/WindowRegistry.h"
+#include "core/Random.h"
+#include "core/RegionalSettings.h"
+#include "simulation/model/SimulationRun.h"
+
+namespace zendral::app {
+
+// What the program keeps for its whole life, handed to the windows that use it: the state of each
+// subsystem, the random generator (seeded once from the clock), the regional settings and the window
+// variables.
+struct AppContext {
+    simulation::SimulationSession simulation;
+    core::Random32 random{core::Random32::clockSeed()};
+    core::RegionalSettings regional;
+    WindowRegistry windows;
+};
+
+} // namespace zendral::app

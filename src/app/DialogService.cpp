@@ -1,0 +1,48 @@
+#include "app/DialogService.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace zendral::app {
+
+namespace {
+
+DialogService* current = nullptr;
+
+bool execFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, state.title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!state.filter.isEmpty()) dialog.setNameFilter(state.filter);
+    if (!state.fileName.isEmpty()) dialog.selectFile(state.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    state.fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+} // namespace
+
+DialogService& DialogService::instance() {
+    static QtDialogService qtDialogs;
+    return current ? *current : qtDialogs;
+}
+
+void DialogService::setInstance(DialogService* service) {
+    current = service;
+}
+
+bool QtDialogService::execOpen(QWidget* parent, FileDialogState& state) {
+    return execFileDialog(parent, state, QFileDialog::AcceptOpen);
+}
+
+bool QtDialogService::execSave(QWidget* parent, FileDialogState& state) {
+    return execFileDialog(parent, state, QFileDialog::AcceptSave);
+}
+
+void QtDialogService::message(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace zendral::app

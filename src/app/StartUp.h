@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/SplashForm.h"
+#include "simulation/ui/TForm14.h"
+#include "simulation/ui/TForm17.h"
+
+#include <memory>
+
+namespace zendral::app {
+
+// The windows the application object owns: created at start-up, released at the end.
+struct Program {
+    std::unique_ptr<simulation::TForm14> Form14;
+    std::unique_ptr<simulation::TForm17> Form17;
+    std::unique_ptr<TForm23> Form23;
+};
+
+// Start-up, in its order: the splash is shown and painted, the application is titled "Zendral", the
+// main window is created, then, hidden, the parameters and About windows; after the wait the splash
+// goes. The caller shows the main window, maximised, and enters the event loop.
+std::unique_ptr<Program> startUp(AppContext& context, int splashMilliseconds = 2000);
+
+} // namespace zendral::app

@@ -1,0 +1,14 @@
+#include "app/AppContext.h"
+#include "app/Regional.h"
+#include "app/StartUp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    zendral::app::AppContext context;
+    context.regional = zendral::app::systemRegionalSettings();
+    const auto program = zendral::app::startUp(context);
+    program->Form14->showMaximized();
+    return QApplication::exec();
+}

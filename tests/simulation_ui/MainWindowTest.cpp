@@ -1,0 +1,358 @@
+#include "../support/ScriptedDialogs.h"
+
+#include "app/StartUp.h"
+#include "confocal/ui/TForm11.h"
+#include "core/TextFile.h"
+#include "simulation/ui/TForm18.h"
+#include "simulation/ui/TForm19.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zendral;
+using namespace zendral::simulation;
+
+namespace {
+
+std::string readFile(const QString& path) {
+    return core::readWholeFile(path.toStdString());
+}
+
+int countLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A started program on a small grid, working in a fresh folder.
+    struct Started {
+        explicit Started(const QString& folder) {
+            context.regional.shortDate = [](auto) { return std::string("17/12/2026"); };
+            context.regional.longTime = [](auto) { return std::string("10:00:00"); };
+            context.random.setSeed(1);
+            QDir::setCurrent(folder);
+            program = app::startUp(context, 0);
+            main()->show();
+        }
+        TForm14* main() const { return program->Form14.get(); }
+        TForm17* parameters() const { return program->Form17.get(); }
+        void smallGrid() {
+            context.simulation.params.Nr = 4;
+            context.simulation.params.Nx = 110;
+            context.simulation.params.Nt = 3;
+        }
+        app::AppContext context;
+        std::unique_ptr<app::Program> program;
+    };
+
+    QTemporaryDir folder_;
+    ScriptedDialogs* dialogs_ = nullptr;
+
+private slots:
+    void init() {
+        QVERIFY(folder_.isValid());
+        dialogs_ = new ScriptedDialogs;
+    }
+    void cleanup() {
+        delete dialogs_;
+        dialogs_ = nullptr;
+        for (const QFileInfo& entry :
+             QDir(folder_.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
+
+    void startUpCreatesTheWindowsInOrder() {
+        Started s(folder_.path());
+        QCOMPARE(s.context.windows.created(), (QStringList{"SplashForm", "Form14", "Form17", "Form23"}));
+        QVERIFY(s.context.windows.latest<app::TSplashForm>() == nullptr); // released after the wait
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Zendral"));
+        QVERIFY(s.main()->isVisible());
+        QVERIFY(!s.parameters()->isVisible());
+        QVERIFY(!s.program->Form23->isVisible());
+        QCOMPARE(s.main()->windowTitle(), QStringLiteral("Zendral -Simulation-"));
+        QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
+        QCOMPARE(s.main()->Memo1->toPlainText(), QString());
+        QVERIFY(!s.main()->Auto->isChecked());
+        QVERIFY(!s.main()->Graphic1->isEnabled());
+        QCOMPARE(s.main()->minimumSize(), QSize(799, 620));
+    }
+
+    void setShowsTheDefaults() {
+        Started s(folder_.path());
+        s.main()->Set1->trigger();
+        QVERIFY(s.parameters()->isVisible());
+        QCOMPARE(s.parameters()->edit(14)->text(), QStringLiteral("0.016"));
+        QCOMPARE(s.parameters()->edit(15)->text(), QStringLiteral("0.016"));
+        QCOMPARE(s.parameters()->edit(7)->text(), QStringLiteral("2E-6"));
+        QCOMPARE(s.parameters()->edit(41)->text(), QStringLiteral("1.4E-6"));
+        QCOMPARE(s.parameters()->edit(61)->text(), QStringLiteral("0"));
+        QCOMPARE(s.parameters()->label(23)->text(), QStringLiteral("ton"));
+        QCOMPARE(s.parameters()->edit(17)->objectName(), QStringLiteral("Edit17"));
+    }
+
+    void doneSaveAndLoad() {
+        Started s(folder_.path());
+        s.main()->Set1->trigger();
+        s.parameters()->edit(14)->setText("0.02");
+        s.parameters()->edit(15)->setText("0.01");
+        s.parameters()->Done->click();
+        QVERIFY(!s.parameters()->isVisible());
+        QCOMPARE(s.context.simulation.params.Dx, 0.02);
+        QCOMPARE(s.context.simulation.params.Dr, 0.01);
+
+        const QString name = folder_.filePath("p");
+        dialogs_->answer(name);
+        s.main()->Savecurrent1->trigger();
+        const std::string text = readFile(name + ".txt");
+        QCOMPARE(countLines(text), 60);
+        QVERIFY(text.find("\r\n1000\r\n0.02\r\n0.01\r\n0.01\r\n") != std::string::npos); // lines 13 to 16
+        QVERIFY(text.substr(text.size() - 3) == "\r\n0");
+
+        s.context.simulation.params = SimulationParameters();
+        s.parameters()->hide();
+        dialogs_->answer(name + ".txt");
+        s.main()->Load1->trigger();
+        QCOMPARE(dialogs_->titles.last(), QStringLiteral("Load parameters"));
+        QCOMPARE(s.context.simulation.params.Dx, 0.02);
+        QCOMPARE(s.context.simulation.params.Dr, 0.01);
+        QVERIFY(s.parameters()->isVisible());
+        QCOMPARE(s.parameters()->edit(14)->text(), QStringLiteral("0.02"));
+
+        // A cancelled dialog writes and changes nothing.
+        dialogs_->cancel();
+        s.main()->Load1->trigger();
+        QCOMPARE(s.context.simulation.params.Dx, 0.02);
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void badTextsChangeNothing() {
+        Started s(folder_.path());
+        const struct {
+            int edit;
+            const char* text;
+            const char* message;
+        } cases[] = {
+            {17, "32.0", "'32.0' is not a valid integer value"},
+            {61, "1.4E-6", "'1.4E-6' is not a valid integer value"},
+            {14, "1,5", "'1,5' is not a valid floating point value"},
+        };
+        for (const auto& c : cases) {
+            s.main()->Set1->trigger();
+            s.parameters()->edit(1)->setText("9"); // an edit before the bad one
+            s.parameters()->edit(c.edit)->setText(QString::fromLatin1(c.text));
+            s.parameters()->Done->click();
+            QCOMPARE(dialogs_->captions.last(), QStringLiteral("Zendral"));
+            QCOMPARE(dialogs_->messages.last(), QString::fromLatin1(c.message));
+            QVERIFY(s.parameters()->isVisible());
+            QCOMPARE(s.context.simulation.params.HalfSarcomereLength, 2);
+            QCOMPARE(s.parameters()->edit(c.edit)->text(), QString::fromLatin1(c.text));
+        }
+        // 3 in DiffCoef_Troponin is a whole number.
+        s.main()->Set1->trigger();
+        s.parameters()->edit(61)->setText("3");
+        s.parameters()->Done->click();
+        QCOMPARE(s.context.simulation.params.D7, 300000.0);
+    }
+
+    void bufferBoxesSetTheirFlags() {
+        Started s(folder_.path());
+        s.main()->CheckBoxATP->click();
+        QCOMPARE(s.context.simulation.params.FlagATP, 0);
+        const double kc = s.context.simulation.params.Kc_ATP;
+        s.main()->CheckBoxATP->click();
+        QCOMPARE(s.context.simulation.params.FlagATP, 1);
+        QCOMPARE(s.context.simulation.params.Kc_ATP, kc);
+        s.main()->CheckBoxORB->click();
+        QCOMPARE(s.context.simulation.params.FlagORB, 0);
+    }
+
+    void runsFromTheWindow() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.main()->ButtonRun->click();
+        QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.join('|')));
+        const QDir dir(folder_.path());
+        QCOMPARE(dir.entryList({"Buffer_Ca*.txt"}, QDir::Files, QDir::Name),
+                 (QStringList{"Buffer_Ca0.txt", "Buffer_Ca1.txt", "Buffer_Ca2.txt"}));
+        const std::string report = readFile(dir.filePath("AutoReport.txt"));
+        QCOMPARE(countLines(report), 94);
+        QVERIFY(report.find("Start date: 17/12/2026\r\nStart time: 10:00:00\r\n") != std::string::npos);
+        const QStringList log = s.main()->Memo1->toPlainText().split('\n');
+        QCOMPARE(log.first(), QStringLiteral(" ________  Run # 1 ________"));
+        QCOMPARE(log.at(3), QStringLiteral("C_OGB-5N_Ca(0)= 0.37831582695389   (uM)"));
+        QCOMPARE(log.at(18), QStringLiteral("C_Troponin_free = 222.850222042794"));
+        QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // the progress window is gone
+
+        s.main()->ButtonRun->click();
+        const QString second = s.main()->Memo1->toPlainText();
+        QVERIFY(second.startsWith(" ________  Run # 2 ________\n"));
+        QVERIFY(!second.contains("Run # 1"));
+        QCOMPARE(second.count('\n'), 20);
+    }
+
+    void refusedGridAndFailedRuns() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.context.simulation.params.Nr = 1;
+        s.main()->ButtonRun->click();
+        QCOMPARE(dialogs_->messages.last(),
+                 QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
+        QVERIFY(!s.context.simulation.AutoRunFlag);
+        QCOMPARE(s.context.simulation.RunNumber, 0);
+
+        s.context.simulation.params.Nr = 4;
+        s.context.simulation.params.Nt = 0;
+        s.main()->ButtonRun->click();
+        QCOMPARE(dialogs_->messages.last(), QStringLiteral("QProgressBar property out of range"));
+        QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // released on the error too
+        QCOMPARE(s.context.simulation.RunNumber, 1);
+        QVERIFY(s.main()->Memo1->toPlainText().startsWith(" ________  Run # 1"));
+    }
+
+    void autoRunWithTheSaveDialogCancelled() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.main()->Auto->setChecked(true);
+        // The laser window shows modally: store 5, 3, 2 with "Done".
+        QTimer::singleShot(0, [&] {
+            auto* laser = s.context.windows.latest<confocal::TForm11>();
+            QVERIFY(laser && laser->isModal());
+            laser->RadEdit->setText("5");
+            laser->StepEdit->setText("3");
+            laser->PosEdit->setText("2");
+            laser->DoneButton->click();
+        });
+        dialogs_->cancel();
+        s.main()->ButtonRun->click();
+        QCOMPARE(dialogs_->titles, (QStringList{"Save final array and image"}));
+        QVERIFY(s.context.simulation.AutoRunFlag);
+        QCOMPARE(s.context.simulation.times.RunStartDate, std::string("17/12/2026"));
+        QCOMPARE(s.context.simulation.RunNumber, 0);
+        QCOMPARE(s.main()->Memo1->toPlainText(), QString());
+        QVERIFY(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(s.context.simulation.params.LaserRad, 5);
+        QCOMPARE(s.context.simulation.params.LaserStep, 3);
+        QCOMPARE(s.context.simulation.params.LaserPosition, 2);
+    }
+
+    void autoRunWithAName() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.main()->Auto->setChecked(true);
+        // A bad text in the laser window stores nothing and keeps it open; the close box then ends it.
+        QTimer::singleShot(0, [&] {
+            auto* laser = s.context.windows.latest<confocal::TForm11>();
+            laser->RadEdit->setText("7.5");
+            laser->DoneButton->click();
+            QVERIFY(laser->isVisible());
+            laser->close();
+        });
+        dialogs_->answer(folder_.filePath("result"));
+        s.main()->ButtonRun->click();
+        QCOMPARE(dialogs_->messages, (QStringList{"'7.5' is not a valid integer value"}));
+        QCOMPARE(s.context.simulation.params.LaserRad, 0);
+        QCOMPARE(s.context.simulation.RunNumber, 1);
+        QVERIFY(QFile::exists(folder_.filePath("Buffer_Ca2.txt")));
+        QCOMPARE(s.main()->SaveDialog1.fileName, folder_.filePath("result"));
+    }
+
+    void newFolderBecomesTheWorkingFolder() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.main()->CreateNewFolder->click();
+        auto* dialog = s.context.windows.latest<TForm19>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->Caller, QStringLiteral("form14"));
+        QCOMPARE(dialog->CurrentLabel->text(), QDir(folder_.path()).canonicalPath() + "/");
+        dialog->CreateButton->click(); // an empty name does nothing
+        QVERIFY(dialog->isVisible());
+        dialog->Edit1->setText("Run1");
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        const QString run1 = QDir(folder_.path()).canonicalPath() + "/Run1";
+        QCOMPARE(s.main()->workingFolder(), run1);
+        QCOMPARE(QDir::currentPath(), run1);
+        QVERIFY(!dialog->isVisible());
+        s.main()->ButtonRun->click();
+        QVERIFY(QFile::exists(run1 + "/Buffer_Ca0.txt"));
+        QVERIFY(QFile::exists(run1 + "/AutoReport.txt"));
+
+        // The popup's "New folder" opens the same dialog; an existing name is refused.
+        s.main()->DirectoryListBox1->setFolder(folder_.path());
+        s.main()->Newfolder1->trigger();
+        auto* again = s.context.windows.latest<TForm19>();
+        QVERIFY(again != dialog);
+        again->Edit1->setText("Run1");
+        again->CreateButton->click();
+        QCOMPARE(dialogs_->messages.last(), QStringLiteral("I/O error 183"));
+        QVERIFY(again->isVisible());
+        QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
+    }
+
+    // Every label shows its whole text, and the window holds all 61 pairs within its largest size.
+    void parametersWindowFitsItsLimit() {
+        Started s(folder_.path());
+        s.main()->Set1->trigger();
+        TForm17* window = s.parameters();
+        QVERIFY(window->minimumSizeHint().width() <= 797);
+        QVERIFY(window->minimumSizeHint().height() <= 720);
+        window->resize(797, 720);
+        QApplication::processEvents();
+        for (int k = 1; k <= kParameterCount; ++k) {
+            QLabel* label = window->label(k);
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+            QVERIFY(window->edit(k)->width() >= 60);
+        }
+        const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            window->grab().save(shots + "/parameters.png");
+            s.main()->resize(1024, 700);
+            s.main()->ButtonRun->setFocus();
+            s.context.simulation.params.Nt = 2;
+            s.context.simulation.params.Nr = 4;
+            s.main()->ButtonRun->click();
+            s.main()->grab().save(shots + "/main.png");
+            s.main()->CreateNewFolder->click();
+            s.context.windows.latest<TForm19>()->grab().save(shots + "/folder.png");
+            s.main()->About1->trigger();
+            s.context.windows.latest<app::TForm23>()->grab().save(shots + "/about.png");
+            confocal::TForm11 laser({[] { return true; }, [](int, int, int) {}, {}});
+            laser.grab().save(shots + "/laser.png");
+            TForm18 progress;
+            progress.ProgressBar1->setRange(0, 10);
+            progress.ProgressBar1->setValue(4);
+            progress.setWindowTitle("Working...");
+            progress.grab().save(shots + "/progress.png");
+            app::TSplashForm splash;
+            splash.grab().save(shots + "/splash.png");
+        }
+    }
+
+    void aboutOpensOneMoreWindow() {
+        Started s(folder_.path());
+        s.main()->About1->trigger();
+        auto* first = s.context.windows.latest<app::TForm23>();
+        s.main()->About1->trigger();
+        auto* second = s.context.windows.latest<app::TForm23>();
+        QVERIFY(first != second && first != s.program->Form23.get());
+        QVERIFY(first->isVisible() && second->isVisible());
+        QCOMPARE(second->windowTitle(), QStringLiteral("Zendral - About"));
+        second->close();
+        QVERIFY(!second->isVisible());
+        QVERIFY(s.context.windows.latest<app::TForm23>() == second); // hidden, not gone
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

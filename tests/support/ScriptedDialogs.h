@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/DialogService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+// Answers the program's dialogs in a test: each file dialog takes the next scripted answer (a name, or
+// nothing for a cancelled dialog); message boxes are recorded. Installed for its lifetime.
+class ScriptedDialogs : public zendral::app::DialogService {
+public:
+    ScriptedDialogs() { setInstance(this); }
+    ~ScriptedDialogs() override { setInstance(nullptr); }
+
+    void answer(const QString& fileName) { answers_.emplace_back(fileName); }
+    void cancel() { answers_.emplace_back(std::nullopt); }
+
+    bool execOpen(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
+    bool execSave(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
+    void message(QWidget*, const QString& caption, const QString& text) override {
+        captions.append(caption);
+        messages.append(text);
+    }
+
+    QStringList titles;   // the title of every file dialog shown
+    QStringList captions; // of every message box
+    QStringList messages;
+    int unanswered = 0; // file dialogs shown with no answer left (taken as cancelled)
+
+private:
+    bool take(zendral::app::FileDialogState& state) {
+        titles.append(state.title);
+        if (answers_.empty()) {
+            ++unanswered;
+            return false;
+        }
+        const auto answer = answers_.front();
+        answers_.pop_front();
+        if (!answer) return false;
+        state.fileName = *answer;
+        return true;
+    }
+    std::deque<std::optional<QString>> answers_;
+};
