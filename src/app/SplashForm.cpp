@@ -1,9 +1,9 @@
 #include "app/SplashForm.h"
 
+#include "app/WindowLook.h"
+
 #include "app/Picture.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zendral::app {
@@ -21,8 +21,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(rect());
     Image1->setStyleSheet(QStringLiteral("background: #0b1d3a;"));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 TForm23::TForm23(QWidget* parent)

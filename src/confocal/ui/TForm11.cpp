@@ -1,12 +1,12 @@
 #include "confocal/ui/TForm11.h"
 
+#include "app/WindowLook.h"
+
 #include "app/ErrorHandler.h"
 #include "core/TextConvert.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 namespace zendral::confocal {
 
@@ -19,10 +19,7 @@ TForm11::TForm11(LaserHost host, QWidget* parent)
     , host_(std::move(host)) {
     setWindowTitle(QStringLiteral("Zendral -Laser-"));
     setFixedSize(231, 122);
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    app::silverBackground(this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -41,8 +38,7 @@ TForm11::TForm11(LaserHost host, QWidget* parent)
     setTabOrder(StepEdit, DoneButton);
     DoneButton->setAutoDefault(false);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    app::centreOnScreen(this);
     app::onEvent(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
 }
 

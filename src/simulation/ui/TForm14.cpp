@@ -1,5 +1,7 @@
 #include "simulation/ui/TForm14.h"
 
+#include "app/WindowLook.h"
+
 #include "app/ErrorHandler.h"
 #include "app/SplashForm.h"
 #include "confocal/ui/TForm11.h"
@@ -77,9 +79,7 @@ TForm14::TForm14(app::AppContext& context)
     setWindowTitle(QStringLiteral("Zendral -Simulation-"));
     setObjectName(QStringLiteral("Form14"));
     setMinimumSize(799, 620);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    app::silverBackground(this);
 
     // Menus.
     File1 = menuBar()->addMenu(QStringLiteral("File"));

@@ -1,9 +1,9 @@
 #include "simulation/ui/TForm17.h"
 
+#include "app/WindowLook.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zendral::simulation {
@@ -24,10 +24,7 @@ TForm17::TForm17(QWidget* parent)
     setWindowTitle(QStringLiteral("Zendral -Parameters-"));
     setObjectName(QStringLiteral("Form17"));
     setMaximumSize(797, 720);
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    app::silverBackground(this);
 
     for (int k = 1; k <= kParameterCount; ++k) {
         auto* label = new QLabel(QString::fromLatin1(kParameters[k - 1].label), this);
@@ -85,8 +82,8 @@ TForm17::TForm17(QWidget* parent)
     setTabOrder(edits_[kParameterCount - 1], Done);
 
     connect(Done, &QPushButton::clicked, this, &TForm17::doneClicked);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(797 / 2, 720 / 2));
+    resize(797, 720);
+    app::centreOnScreen(this);
 }
 
 } // namespace zendral::simulation

@@ -1,8 +1,8 @@
 #include "simulation/ui/TForm18.h"
 
+#include "app/WindowLook.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zendral::simulation {
@@ -12,16 +12,12 @@ TForm18::TForm18(QWidget* parent)
     , ProgressBar1(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("Running..."));
     setFixedSize(454, 36); // 462 x 67 with the window's frame and caption
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    app::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(ProgressBar1);
     ProgressBar1->setTextVisible(false);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    app::centreOnScreen(this);
 }
 
 void TForm18::repaintNow() {

@@ -1,5 +1,7 @@
 #include "simulation/ui/TForm19.h"
 
+#include "app/WindowLook.h"
+
 #include "app/ErrorHandler.h"
 #include "core/Folders.h"
 
@@ -17,10 +19,7 @@ TForm19::TForm19(const QString& caller, const QString& parentFolder,
     , moveList_(std::move(moveList)) {
     setWindowTitle(QStringLiteral("Zendral -Folder-"));
     setFixedSize(392, 56);
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
+    app::silverBackground(this);
     // The parent folder followed by its separator.
     CurrentLabel->setText(parentFolder.endsWith(QLatin1Char('/')) ? parentFolder
                                                                   : parentFolder + QLatin1Char('/'));
