@@ -1,5 +1,4 @@
 #include "app/SplashForm.h"
-
 #include "app/WindowLook.h"
 
 #include "app/Picture.h"

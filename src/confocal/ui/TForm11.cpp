@@ -1,8 +1,7 @@
 #include "confocal/ui/TForm11.h"
 
-#include "app/WindowLook.h"
-
 #include "app/ErrorHandler.h"
+#include "app/WindowLook.h"
 #include "core/TextConvert.h"
 
 #include <QGridLayout>

@@ -1,9 +1,8 @@
 #include "simulation/ui/TForm14.h"
 
-#include "app/WindowLook.h"
-
 #include "app/ErrorHandler.h"
 #include "app/SplashForm.h"
+#include "app/WindowLook.h"
 #include "confocal/ui/TForm11.h"
 #include "core/TextConvert.h"
 #include "simulation/model/ParameterFile.h"

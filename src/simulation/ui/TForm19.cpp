@@ -1,8 +1,7 @@
 #include "simulation/ui/TForm19.h"
 
-#include "app/WindowLook.h"
-
 #include "app/ErrorHandler.h"
+#include "app/WindowLook.h"
 #include "core/Folders.h"
 
 #include <QGridLayout>
