@@ -1,7 +1,7 @@
 #include "app/SplashForm.h"
-#include "app/WindowLook.h"
 
 #include "app/Picture.h"
+#include "app/WindowLook.h"
 
 #include <QVBoxLayout>
 
