@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zendral::charts {
+
+// One colour step of a surface palette: values up to upTo get colour rgb (0xRRGGBB).
+struct PaletteStep {
+    double upTo;
+    std::uint32_t rgb;
+};
+
+// The points of a 3-D surface: (X, Y, Z) with Y the value, kept in the order they were added and never
+// sorted. Grid cells are addressed by 1-based indices (X index, Z index):
+// - on an irregular grid the i-th smallest distinct X and the k-th smallest distinct Z;
+// - on a regular grid X = smallest X + i - 1 and Z = smallest Z + k - 1.
+// A cell holding several points answers with the one added last.
+class SurfaceSeries {
+public:
+    enum class Grid { Irregular, Regular };
+
+    explicit SurfaceSeries(Grid grid = Grid::Irregular) : grid_(grid) {}
+
+    Grid grid() const { return grid_; }
+
+    void addXYZ(double x, double y, double z);
+    std::size_t count() const { return x_.size(); }
+    const std::vector<double>& xValues() const { return x_; }
+    const std::vector<double>& yValues() const { return y_; }
+    const std::vector<double>& zValues() const { return z_; }
+
+    // Deletes every value, or count values from start.
+    void clear();
+    void deleteRange(std::size_t start, std::size_t count);
+
+    // The number of grid columns (X) and rows (Z).
+    int NumXValues() const;
+    int NumZValues() const;
+    // The value at grid cell (xIndex, zIndex); "No value found at XZ: %d %d" when the cell holds none.
+    double valueAt(int xIndex, int zIndex) const;
+    std::optional<double> tryValueAt(int xIndex, int zIndex) const;
+    // The X or Z value of a grid column or row (1-based).
+    double gridX(int xIndex) const;
+    double gridZ(int zIndex) const;
+
+    // Aggregates of the values (Y); 0 for an empty series.
+    double maxY() const;
+    double minY() const;
+    double sumY() const;
+
+    // The colour steps, made from the value range when the surface is first drawn after being empty or
+    // cleared, and kept while points are added.
+    const std::vector<PaletteStep>& palette() const { return palette_; }
+    void setPalette(std::vector<PaletteStep> steps) { palette_ = std::move(steps); }
+    void clearPalette() { palette_.clear(); }
+    // Makes the palette from the current values when there is none.
+    void ensurePalette();
+
+    // Increases with every change of the points, so that views know when to draw again.
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    void changed();
+    void buildGrid() const;
+
+    Grid grid_;
+    std::vector<double> x_, y_, z_;
+    std::vector<PaletteStep> palette_;
+    std::uint64_t revision_ = 0;
+
+    // The grid, built when first asked for after a change.
+    mutable bool gridValid_ = false;
+    mutable std::vector<double> columns_, rows_; // X and Z of the grid columns and rows
+    mutable std::vector<std::int64_t> cells_;   // point index per cell, row by row; -1 for none
+    mutable bool aggregatesValid_ = false;
+    mutable double max_ = 0, min_ = 0, sum_ = 0;
+};
+
+// The default palette: a blue-to-red rainbow of 16 steps spanning min … max.
+std::vector<PaletteStep> rainbowPalette(double min, double max);
+
+} // namespace zendral::charts

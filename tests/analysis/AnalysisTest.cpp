@@ -1,0 +1,174 @@
+#include "analysis/model/Analysis.h"
+#include "core/Errors.h"
+#include "core/MatrixText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zendral;
+using namespace zendral::analysis;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::ZendralError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+SurfaceSeries testSurface() {
+    SurfaceSeries s;
+    addTestSurface(s);
+    return s;
+}
+
+TEST(PlotScanner, PointsOfAMatrixText) {
+    SurfaceSeries s;
+    plotMatrixText("1E+5\t1+2\t-3\t\r\n4 5 \r\n6\t\r\n", s);
+    EXPECT_EQ(s.xValues(), (std::vector<double>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(s.yValues(), (std::vector<double>{1E5, 12, -3, 4, 5, 6}));
+    // A blank before the line end continues the row: 4, 5 and 6 stand in row 1.
+    EXPECT_EQ(s.zValues(), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+
+    SurfaceSeries bad;
+    EXPECT_EQ(errorOf([&] { plotMatrixText("1\t2\t\r\n3\t1.2.3\t\r\n", bad); }),
+              "'1.2.3' is not a valid floating point value");
+    EXPECT_EQ(bad.count(), 3u); // the points before it stay
+    EXPECT_EQ(errorOf([&] { plotMatrixText("x\r\n1\r\n", bad); }), "'' is not a valid floating point value");
+    SurfaceSeries nonFinite;
+    plotMatrixText("INF\tNAN\t1\t\r\n", nonFinite);
+    EXPECT_EQ(nonFinite.count(), 3u);
+}
+
+TEST(PlotScanner, FrameFileOfTheDefaultGrid) {
+    std::string frame;
+    for (int r = 0; r < 32; ++r) {
+        for (int c = 0; c < 283; ++c)
+            frame += std::to_string(r * 1000 + c) + "\t";
+        frame += "\r\n";
+    }
+    SurfaceSeries s;
+    plotMatrixText(frame, s);
+    EXPECT_EQ(s.count(), 9056u);
+    EXPECT_EQ(s.NumXValues(), 283);
+    EXPECT_EQ(s.NumZValues(), 32);
+    EXPECT_EQ(s.valueAt(1, 1), 0);
+    EXPECT_EQ(s.valueAt(283, 32), 31282);
+    const core::MatrixTextSize size = core::measureMatrixText(frame);
+    EXPECT_EQ(size.rows, 32);
+    EXPECT_EQ(size.cols, 283);
+}
+
+TEST(Statistics, TestSurfaceAndEmpty) {
+    SurfaceSeries s = testSurface();
+    const SurfaceStatistics st = statistics(s);
+    EXPECT_EQ(st.max, 1000);
+    EXPECT_EQ(st.min, 0);
+    EXPECT_EQ(st.mean, 250);
+    addTestSurface(s); // twice: count doubles, statistics stay
+    EXPECT_EQ(s.count(), 242u);
+    EXPECT_EQ(statistics(s).mean, 250);
+    const SurfaceStatistics empty = statistics(SurfaceSeries());
+    EXPECT_EQ(empty.max, 0);
+    EXPECT_EQ(empty.min, 0);
+    EXPECT_TRUE(std::isnan(empty.mean));
+}
+
+TEST(Cuts, XCutOfTheTestSurface) {
+    const SurfaceSeries s = testSurface();
+    SurfaceSeries cut(SurfaceSeries::Grid::Regular);
+    buildCut(s, CutType::X, 3, 5, cut);
+    EXPECT_EQ(cut.NumXValues(), 3);
+    EXPECT_EQ(cut.NumZValues(), 11);
+    EXPECT_EQ(cut.gridX(1), 3);
+    std::string expected;
+    for (int k = 0; k <= 10; ++k) {
+        if (k > 0)
+            expected += "\r\n";
+        expected += std::to_string(30 * k) + "  " + std::to_string(40 * k) + "  " + std::to_string(50 * k);
+    }
+    EXPECT_EQ(cutFileText(cut, '.'), expected);
+    // Read back with the sizer's sizes, one line per row.
+    const core::MatrixTextSize size = core::measureMatrixText(expected);
+    EXPECT_EQ(size.rows, 11);
+    EXPECT_EQ(size.cols, 3);
+    const core::TMatrix back = core::readMatrixText(expected, size.rows, size.cols, "cut");
+    EXPECT_EQ(back[10][2], 500);
+}
+
+TEST(Cuts, YCutsAndSingleColumns) {
+    const SurfaceSeries s = testSurface();
+    SurfaceSeries row(SurfaceSeries::Grid::Regular);
+    buildCut(s, CutType::Y, 2, 2, row);
+    EXPECT_EQ(row.NumZValues(), 1);
+    EXPECT_EQ(row.NumXValues(), 11);
+    EXPECT_EQ(cutFileText(row, '.'), "0  20  40  60  80  100  120  140  160  180  200");
+    SurfaceSeries column(SurfaceSeries::Grid::Regular);
+    buildCut(s, CutType::X, 4, 4, column);
+    EXPECT_EQ(cutFileText(column, '.').substr(0, 10), "0\r\n40\r\n80\r");
+    SurfaceSeries none(SurfaceSeries::Grid::Regular);
+    buildCut(s, CutType::None, 1, 5, none);
+    buildCut(s, CutType::X, 5, 4, none);
+    EXPECT_EQ(none.count(), 0u);
+    EXPECT_EQ(cutFileText(none, '.'), "");
+    // A limit outside the surface: the points before it stay.
+    SurfaceSeries partial(SurfaceSeries::Grid::Regular);
+    EXPECT_EQ(errorOf([&] { buildCut(s, CutType::X, 9, 11, partial); }), "No value found at XZ: 12 1");
+    EXPECT_EQ(partial.count(), 2u);
+}
+
+TEST(Cuts, RowSearch) {
+    // One column whose rows hold 0, 10, 20, 30, 40.
+    SurfaceSeries s;
+    for (int r = 0; r < 5; ++r)
+        s.addXYZ(0, 10.0 * r, r);
+    struct Case {
+        double level;
+        int row;
+    };
+    for (const Case c : {Case{15, 2},  // rows 2 (above) and 1 (below): 1.5 rounds to 2
+                         Case{25, 2},  // rows 3 and 2: 2.5 rounds to 2
+                         Case{35, 4},  // rows 4 and 3: 3.5 rounds to 4
+                         Case{20, 2},  // exact: row 2 above, row 1 below
+                         Case{-5, 0},  // nothing below: the row above
+                         Case{45, 4}}) // nothing above: the row below
+        EXPECT_EQ(searchzvalue(s, 0, c.level), c.row) << c.level;
+    EXPECT_EQ(errorOf([&] { searchzvalue(s, 3, 1); }), "No value found at XZ: 4 1");
+}
+
+TEST(Profiles, DrawSaveAndRead) {
+    const SurfaceSeries s = testSurface();
+    std::vector<std::pair<int, double>> points;
+    auto add = [&](int x, double v) { points.emplace_back(x, v); };
+    forEachProfilePoint(s, ProfileType::X, 0, 10, 3, add);
+    ASSERT_EQ(points.size(), 11u);
+    EXPECT_EQ(points[4], (std::pair<int, double>{4, 120}));
+    points.clear();
+    forEachProfilePoint(s, ProfileType::Y, 5, 7, 3, add);
+    EXPECT_EQ(points, (std::vector<std::pair<int, double>>{{5, 150}, {6, 180}, {7, 210}}));
+    points.clear();
+    forEachProfilePoint(s, ProfileType::None, 0, 10, 3, add);
+    EXPECT_TRUE(points.empty());
+
+    EXPECT_EQ(profileText({1.5, 2, 0.25}, '.'), "1.5 2 0.25 ");
+    EXPECT_EQ(profileText({1.5, 2, 0.25}, '.').size(), 11u);
+    EXPECT_EQ(profileText({}, '.'), "");
+
+    readProfileText(profileText({150, 180, -2.5E-7}, '.'), add);
+    EXPECT_EQ(points, (std::vector<std::pair<int, double>>{{0, 150}, {1, 180}, {2, -2.5E-7}}));
+    points.clear();
+    readProfileText("1\t2 3,5", add); // TAB is skipped, the last number counts without a space
+    EXPECT_EQ(points, (std::vector<std::pair<int, double>>{{0, 12}, {1, 3.5}}));
+    points.clear();
+    EXPECT_EQ(errorOf([&] { readProfileText("1  2 ", add); }), "'' is not a valid floating point value");
+    EXPECT_EQ(points.size(), 1u);
+    points.clear();
+    EXPECT_EQ(errorOf([&] { readProfileText("1 2 \r\n", add); }), "'' is not a valid floating point value");
+    EXPECT_EQ(points.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "charts/model/SurfaceSeries.h"
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+using zendral::charts::SurfaceSeries;
+
+namespace {
+
+std::string lookupError(const SurfaceSeries& s, int x, int z) {
+    try {
+        s.valueAt(x, z);
+    } catch (const zendral::core::ZendralError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(SurfaceSeries, IrregularGridLookUps) {
+    SurfaceSeries s;
+    // Two rows of different lengths, added out of order.
+    s.addXYZ(1, 20, 0);
+    s.addXYZ(0, 10, 0);
+    s.addXYZ(2, 30, 0);
+    s.addXYZ(0, 40, 1);
+    s.addXYZ(1, 50, 1);
+    EXPECT_EQ(s.NumXValues(), 3);
+    EXPECT_EQ(s.NumZValues(), 2);
+    struct Case {
+        int x, z;
+        double value;
+    };
+    for (const Case c : {Case{1, 1, 10}, Case{2, 1, 20}, Case{3, 1, 30}, Case{1, 2, 40}, Case{2, 2, 50}})
+        EXPECT_EQ(s.valueAt(c.x, c.z), c.value) << c.x << "," << c.z;
+    EXPECT_EQ(lookupError(s, 3, 2), "No value found at XZ: 3 2");
+    EXPECT_EQ(lookupError(s, 0, 1), "No value found at XZ: 0 1");
+    EXPECT_EQ(lookupError(s, 4, 1), "No value found at XZ: 4 1");
+    EXPECT_EQ(lookupError(s, 1, 3), "No value found at XZ: 1 3");
+    // The points stay in the order they were added.
+    EXPECT_EQ(s.yValues(), (std::vector<double>{20, 10, 30, 40, 50}));
+}
+
+TEST(SurfaceSeries, RegularGridStartsAtTheSmallestValues) {
+    SurfaceSeries s(SurfaceSeries::Grid::Regular);
+    for (int z = 2; z <= 3; ++z)
+        for (int x = 3; x <= 5; ++x)
+            s.addXYZ(x, 10 * x + z, z);
+    EXPECT_EQ(s.NumXValues(), 3);
+    EXPECT_EQ(s.NumZValues(), 2);
+    EXPECT_EQ(s.valueAt(1, 1), 32);
+    EXPECT_EQ(s.valueAt(3, 2), 53);
+    EXPECT_EQ(s.gridX(1), 3);
+    EXPECT_EQ(s.gridZ(2), 3);
+}
+
+TEST(SurfaceSeries, AggregatesAndDuplicates) {
+    SurfaceSeries s;
+    EXPECT_EQ(s.maxY(), 0);
+    EXPECT_EQ(s.minY(), 0);
+    EXPECT_EQ(s.sumY(), 0);
+    EXPECT_EQ(s.count(), 0u);
+    EXPECT_EQ(s.NumXValues(), 0);
+    EXPECT_EQ(lookupError(s, 1, 1), "No value found at XZ: 1 1");
+    for (int pass = 0; pass < 2; ++pass) {
+        s.addXYZ(0, -2, 0);
+        s.addXYZ(1, 6, 0);
+    }
+    EXPECT_EQ(s.count(), 4u);
+    EXPECT_EQ(s.NumXValues(), 2);
+    EXPECT_EQ(s.maxY(), 6);
+    EXPECT_EQ(s.minY(), -2);
+    EXPECT_EQ(s.sumY(), 8);
+    s.deleteRange(1, 2);
+    EXPECT_EQ(s.yValues(), (std::vector<double>{-2, 6}));
+    s.clear();
+    EXPECT_EQ(s.count(), 0u);
+    EXPECT_EQ(s.maxY(), 0);
+}
+
+TEST(SurfaceSeries, PaletteIsKeptUntilCleared) {
+    SurfaceSeries s;
+    s.addXYZ(0, 0, 0);
+    s.addXYZ(1, 10, 0);
+    s.ensurePalette();
+    ASSERT_EQ(s.palette().size(), 16u);
+    EXPECT_EQ(s.palette().back().upTo, 10);
+    EXPECT_EQ(s.palette().front().rgb, 0x0000FFu);
+    EXPECT_EQ(s.palette().back().rgb, 0xFF0000u);
+    s.addXYZ(2, 100, 0);
+    s.ensurePalette();
+    EXPECT_EQ(s.palette().back().upTo, 10); // colour ranges stay
+    s.clearPalette();
+    s.ensurePalette();
+    EXPECT_EQ(s.palette().back().upTo, 100);
+}
+
+} // namespace
