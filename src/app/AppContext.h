@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/model/Analysis.h"
 #include "app/WindowRegistry.h"
 #include "core/Random.h"
 #include "core/RegionalSettings.h"
@@ -12,6 +13,7 @@ namespace zendral::app {
 // variables.
 struct AppContext {
     simulation::SimulationSession simulation;
+    analysis::AnalysisState analysis;
     core::Random32 random{core::Random32::clockSeed()};
     core::RegionalSettings regional;
     WindowRegistry windows;

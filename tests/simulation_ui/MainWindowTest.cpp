@@ -55,6 +55,10 @@ private:
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
 
+    QString lastMessage() const {
+        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
+    }
+
 private slots:
     void init() {
         QVERIFY(folder_.isValid());
@@ -84,7 +88,7 @@ private slots:
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
         QCOMPARE(s.main()->Memo1->toPlainText(), QString());
         QVERIFY(!s.main()->Auto->isChecked());
-        QVERIFY(!s.main()->Graphic1->isEnabled());
+        QVERIFY(!s.main()->Save1->isEnabled());
         QCOMPARE(s.main()->minimumSize(), QSize(799, 620));
     }
 
@@ -152,8 +156,9 @@ private slots:
             s.parameters()->edit(1)->setText("9"); // an edit before the bad one
             s.parameters()->edit(c.edit)->setText(QString::fromLatin1(c.text));
             s.parameters()->Done->click();
-            QCOMPARE(dialogs_->captions.last(), QStringLiteral("Zendral"));
-            QCOMPARE(dialogs_->messages.last(), QString::fromLatin1(c.message));
+            QCOMPARE((dialogs_->captions.isEmpty() ? QString() : dialogs_->captions.last()),
+                     QStringLiteral("Zendral"));
+            QCOMPARE(lastMessage(), QString::fromLatin1(c.message));
             QVERIFY(s.parameters()->isVisible());
             QCOMPARE(s.context.simulation.params.HalfSarcomereLength, 2);
             QCOMPARE(s.parameters()->edit(c.edit)->text(), QString::fromLatin1(c.text));
@@ -206,15 +211,14 @@ private slots:
         s.smallGrid();
         s.context.simulation.params.Nr = 1;
         s.main()->ButtonRun->click();
-        QCOMPARE(dialogs_->messages.last(),
-                 QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
+        QCOMPARE(lastMessage(), QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
         QVERIFY(!s.context.simulation.AutoRunFlag);
         QCOMPARE(s.context.simulation.RunNumber, 0);
 
         s.context.simulation.params.Nr = 4;
         s.context.simulation.params.Nt = 0;
         s.main()->ButtonRun->click();
-        QCOMPARE(dialogs_->messages.last(), QStringLiteral("QProgressBar property out of range"));
+        QCOMPARE(lastMessage(), QStringLiteral("QProgressBar property out of range"));
         QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // released on the error too
         QCOMPARE(s.context.simulation.RunNumber, 1);
         QVERIFY(s.main()->Memo1->toPlainText().startsWith(" ________  Run # 1"));
@@ -294,7 +298,7 @@ private slots:
         QVERIFY(again != dialog);
         again->Edit1->setText("Run1");
         again->CreateButton->click();
-        QCOMPARE(dialogs_->messages.last(), QStringLiteral("I/O error 183"));
+        QCOMPARE(lastMessage(), QStringLiteral("I/O error 183"));
         QVERIFY(again->isVisible());
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
     }

@@ -32,19 +32,18 @@ void SurfaceSeries::deleteRange(std::size_t start, std::size_t count) {
     start = std::min(start, x_.size());
     const std::size_t end = std::min(x_.size(), start + count);
     for (auto* v : {&x_, &y_, &z_})
-        v->erase(v->begin() + static_cast<std::ptrdiff_t>(start), v->begin() + static_cast<std::ptrdiff_t>(end));
+        v->erase(v->begin() + static_cast<std::ptrdiff_t>(start),
+                 v->begin() + static_cast<std::ptrdiff_t>(end));
     changed();
 }
 
 void SurfaceSeries::buildGrid() const {
-    if (gridValid_)
-        return;
+    if (gridValid_) return;
     columns_.clear();
     rows_.clear();
     cells_.clear();
     gridValid_ = true;
-    if (x_.empty())
-        return;
+    if (x_.empty()) return;
     if (grid_ == Grid::Irregular) {
         columns_ = x_;
         rows_ = z_;
@@ -65,8 +64,9 @@ void SurfaceSeries::buildGrid() const {
     auto index = [this](const std::vector<double>& axis, double v) -> std::ptrdiff_t {
         if (grid_ == Grid::Regular) {
             const double i = v - axis.front();
-            return i == std::floor(i) && i >= 0 && i < static_cast<double>(axis.size()) ? static_cast<std::ptrdiff_t>(i)
-                                                                                         : -1;
+            return i == std::floor(i) && i >= 0 && i < static_cast<double>(axis.size())
+                       ? static_cast<std::ptrdiff_t>(i)
+                       : -1;
         }
         const auto it = std::lower_bound(axis.begin(), axis.end(), v);
         return it != axis.end() && *it == v ? it - axis.begin() : -1;
@@ -75,7 +75,8 @@ void SurfaceSeries::buildGrid() const {
         const std::ptrdiff_t i = index(columns_, x_[p]);
         const std::ptrdiff_t k = index(rows_, z_[p]);
         if (i >= 0 && k >= 0)
-            cells_[static_cast<std::size_t>(k) * nx + static_cast<std::size_t>(i)] = static_cast<std::int64_t>(p);
+            cells_[static_cast<std::size_t>(k) * nx + static_cast<std::size_t>(i)] =
+                static_cast<std::int64_t>(p);
     }
 }
 
@@ -95,15 +96,14 @@ std::optional<double> SurfaceSeries::tryValueAt(int xIndex, int zIndex) const {
         zIndex > static_cast<int>(rows_.size()))
         return std::nullopt;
     const std::int64_t p = cells_[static_cast<std::size_t>(zIndex - 1) * columns_.size() + (xIndex - 1)];
-    if (p < 0)
-        return std::nullopt;
+    if (p < 0) return std::nullopt;
     return y_[static_cast<std::size_t>(p)];
 }
 
 double SurfaceSeries::valueAt(int xIndex, int zIndex) const {
-    if (const auto v = tryValueAt(xIndex, zIndex))
-        return *v;
-    throw core::ZendralError("No value found at XZ: " + std::to_string(xIndex) + " " + std::to_string(zIndex));
+    if (const auto v = tryValueAt(xIndex, zIndex)) return *v;
+    throw core::ZendralError("No value found at XZ: " + std::to_string(xIndex) + " " +
+                             std::to_string(zIndex));
 }
 
 double SurfaceSeries::gridX(int xIndex) const {
@@ -142,9 +142,8 @@ double SurfaceSeries::sumY() const {
     return sum_;
 }
 
-void SurfaceSeries::ensurePalette() {
-    if (palette_.empty() && !y_.empty())
-        palette_ = rainbowPalette(minY(), maxY());
+void SurfaceSeries::ensurePalette(PaletteMaker make) {
+    if (palette_.empty() && !y_.empty()) palette_ = make(minY(), maxY());
 }
 
 std::vector<PaletteStep> rainbowPalette(double min, double max) {
@@ -161,11 +160,21 @@ std::vector<PaletteStep> rainbowPalette(double min, double max) {
         const auto down = 255 - up;
         std::uint32_t r = 0, g = 0, b = 0;
         switch (sector) {
-        case 0: r = 255, g = up; break;
-        case 1: r = down, g = 255; break;
-        case 2: g = 255, b = up; break;
-        case 3: g = down, b = 255; break;
-        default: r = up, b = 255; break;
+        case 0:
+            r = 255, g = up;
+            break;
+        case 1:
+            r = down, g = 255;
+            break;
+        case 2:
+            g = 255, b = up;
+            break;
+        case 3:
+            g = down, b = 255;
+            break;
+        default:
+            r = up, b = 255;
+            break;
         }
         steps.push_back({min + (max - min) * (i + 1) / kSteps, (r << 16) | (g << 8) | b});
     }

@@ -7,6 +7,10 @@
 
 namespace zendral::charts {
 
+struct PaletteStep;
+// The default palette: a blue-to-red rainbow of 16 steps spanning min … max.
+std::vector<PaletteStep> rainbowPalette(double min, double max);
+
 // One colour step of a surface palette: values up to upTo get colour rgb (0xRRGGBB).
 struct PaletteStep {
     double upTo;
@@ -22,7 +26,8 @@ class SurfaceSeries {
 public:
     enum class Grid { Irregular, Regular };
 
-    explicit SurfaceSeries(Grid grid = Grid::Irregular) : grid_(grid) {}
+    explicit SurfaceSeries(Grid grid = Grid::Irregular)
+        : grid_(grid) {}
 
     Grid grid() const { return grid_; }
 
@@ -56,8 +61,9 @@ public:
     const std::vector<PaletteStep>& palette() const { return palette_; }
     void setPalette(std::vector<PaletteStep> steps) { palette_ = std::move(steps); }
     void clearPalette() { palette_.clear(); }
-    // Makes the palette from the current values when there is none.
-    void ensurePalette();
+    // Makes the palette from the current values when there is none (the rainbow unless told otherwise).
+    using PaletteMaker = std::vector<PaletteStep> (*)(double min, double max);
+    void ensurePalette(PaletteMaker make = rainbowPalette);
 
     // Increases with every change of the points, so that views know when to draw again.
     std::uint64_t revision() const { return revision_; }
@@ -74,12 +80,9 @@ private:
     // The grid, built when first asked for after a change.
     mutable bool gridValid_ = false;
     mutable std::vector<double> columns_, rows_; // X and Z of the grid columns and rows
-    mutable std::vector<std::int64_t> cells_;   // point index per cell, row by row; -1 for none
+    mutable std::vector<std::int64_t> cells_;    // point index per cell, row by row; -1 for none
     mutable bool aggregatesValid_ = false;
     mutable double max_ = 0, min_ = 0, sum_ = 0;
 };
-
-// The default palette: a blue-to-red rainbow of 16 steps spanning min … max.
-std::vector<PaletteStep> rainbowPalette(double min, double max);
 
 } // namespace zendral::charts

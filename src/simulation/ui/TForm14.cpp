@@ -1,5 +1,6 @@
 #include "simulation/ui/TForm14.h"
 
+#include "analysis/ui/AnalysisWindows.h"
 #include "app/ErrorHandler.h"
 #include "app/SplashForm.h"
 #include "app/WindowLook.h"
@@ -92,8 +93,7 @@ TForm14::TForm14(app::AppContext& context)
     Save1 = ActionPotentialSimulation1->addAction(QStringLiteral("Open"));
     N1 = menuBar()->addMenu(QStringLiteral("?"));
     About1 = N1->addAction(QStringLiteral("About"));
-    // The analysis and action-potential windows are not part of the program yet.
-    Graphic1->setEnabled(false);
+    // The action-potential window is not part of the program yet.
     Save1->setEnabled(false);
 
     // The left column: "Project", "Parameters", the folder list and "Create New Folder".
@@ -155,6 +155,7 @@ TForm14::TForm14(app::AppContext& context)
     app::onEvent(Load1, &QAction::triggered, this, [this] { Load1Click(); });
     app::onEvent(Savecurrent1, &QAction::triggered, this, [this] { Savecurrent1Click(); });
     app::onEvent(About1, &QAction::triggered, this, [this] { AboutClick(); });
+    app::onEvent(Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
     app::onEvent(ButtonRun, &QPushButton::clicked, this, [this] { ButtonRunClick(); });
     app::onEvent(CreateNewFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });
     app::onEvent(Newfolder1, &QAction::triggered, this, [this] { Newfolder1Click(); });
@@ -250,6 +251,10 @@ void TForm14::AboutClick() {
     about->setAttribute(Qt::WA_DeleteOnClose, false);
     context_.windows.record(about, "Form23");
     about->show();
+}
+
+void TForm14::Graphic1Click() {
+    analysis::openAnalysisWindow(context_, this);
 }
 
 void TForm14::CreateNewFolderClick() {

@@ -60,6 +60,7 @@ public:
     void Load1Click();
     void Savecurrent1Click();
     void AboutClick();
+    void Graphic1Click();
     void ButtonRunClick();
     void CreateNewFolderClick();
     void Newfolder1Click();

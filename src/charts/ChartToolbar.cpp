@@ -1,0 +1,75 @@
+#include "charts/ChartToolbar.h"
+
+#include "app/DialogService.h"
+#include "app/ErrorHandler.h"
+#include "charts/ChartEditor.h"
+#include "core/Errors.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace zendral::charts {
+
+ChartToolbar::ChartToolbar(ChartTarget& chart, QWidget* parent)
+    : QToolBar(parent)
+    , chart_(chart) {
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* modes = new QActionGroup(this);
+    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    rotateAction = addAction(QStringLiteral("Rotate"));
+    moveAction = addAction(QStringLiteral("Move"));
+    zoomAction = addAction(QStringLiteral("Zoom"));
+    depthAction = addAction(QStringLiteral("Depth"));
+    const std::pair<QAction*, Interaction> modeActions[] = {{rotateAction, Interaction::Rotate},
+                                                            {moveAction, Interaction::Move},
+                                                            {zoomAction, Interaction::Zoom},
+                                                            {depthAction, Interaction::Depth}};
+    for (const auto& [action, mode] : modeActions) {
+        action->setCheckable(true);
+        modes->addAction(action);
+        connect(action, &QAction::toggled, this, [this, action, mode = mode](bool on) {
+            if (on)
+                chart_.setInteraction(mode);
+            else if (!action->actionGroup()->checkedAction())
+                chart_.setInteraction(Interaction::None);
+        });
+    }
+    addSeparator();
+    editAction = addAction(QStringLiteral("Edit..."));
+    printAction = addAction(QStringLiteral("Print..."));
+    copyAction = addAction(QStringLiteral("Copy"));
+    saveAction = addAction(QStringLiteral("Save..."));
+
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    app::onEvent(editAction, &QAction::triggered, context, [this] { pressEdit(); });
+    app::onEvent(copyAction, &QAction::triggered, context,
+                 [this] { QGuiApplication::clipboard()->setImage(chart_.chartImage()); });
+    app::onEvent(printAction, &QAction::triggered, context, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, chart_.chartWidget());
+        if (dialog.exec() != QDialog::Accepted) return;
+        const QImage image = chart_.chartImage();
+        QPainter painter(&printer);
+        const QRect page = painter.viewport();
+        const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(page.topLeft(), size), image);
+    });
+    app::onEvent(saveAction, &QAction::triggered, context, [this] {
+        app::FileDialogState dialog{QStringLiteral("Save chart"), QString(),
+                                    QStringLiteral("Pictures (*.png *.bmp)")};
+        if (!app::DialogService::instance().execSave(chart_.chartWidget(), dialog)) return;
+        if (!chart_.chartImage().save(dialog.fileName))
+            throw core::ZendralError("Cannot save the chart as \"" + dialog.fileName.toStdString() + "\"");
+    });
+}
+
+void ChartToolbar::pressEdit() {
+    ChartEditor editor(chart_, chart_.chartWidget());
+    editor.exec();
+}
+
+} // namespace zendral::charts

@@ -1,0 +1,128 @@
+#include "charts/LineChart.h"
+
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zendral::charts {
+
+LineChart::LineChart(QWidget* parent)
+    : QWidget(parent)
+    , chart_(new QChart)
+    , view_(new QChartView(chart_, this))
+    , series_(new QLineSeries)
+    , axisX_(new QValueAxis)
+    , axisY_(new QValueAxis) {
+    chart_->legend()->hide();
+    chart_->addSeries(series_);
+    chart_->addAxis(axisX_, Qt::AlignBottom);
+    chart_->addAxis(axisY_, Qt::AlignLeft);
+    series_->attachAxis(axisX_);
+    series_->attachAxis(axisY_);
+    series_->setPointsVisible(false);
+    setLineColor(Qt::blue);
+    view_->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    fitAxes();
+}
+
+void LineChart::setTitle(const QString& title) {
+    chart_->setTitle(title);
+}
+
+void LineChart::setAxisTitles(const QString& bottom, const QString& left) {
+    axisX_->setTitleText(bottom);
+    axisY_->setTitleText(left);
+}
+
+void LineChart::setLineColor(const QColor& colour) {
+    QPen pen = series_->pen();
+    pen.setColor(colour);
+    pen.setWidth(2);
+    series_->setPen(pen);
+}
+
+void LineChart::addXY(double x, double y) {
+    const QList<QPointF> points = series_->points();
+    const auto at = std::upper_bound(points.begin(), points.end(), x,
+                                     [](double value, const QPointF& p) { return value < p.x(); });
+    series_->insert(static_cast<int>(at - points.begin()), QPointF(x, y));
+    fitAxes();
+}
+
+void LineChart::setPoints(QList<QPointF> points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    series_->replace(points);
+    fitAxes();
+}
+
+void LineChart::clear() {
+    series_->clear();
+    fitAxes();
+}
+
+int LineChart::count() const {
+    return static_cast<int>(series_->count());
+}
+
+QPointF LineChart::point(int i) const {
+    return series_->at(i);
+}
+
+void LineChart::fitAxes() {
+    const QList<QPointF> points = series_->points();
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (!std::isfinite(p.y())) continue;
+        if (first) {
+            x0 = x1 = p.x();
+            y0 = y1 = p.y();
+            first = false;
+        }
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    if (x1 <= x0) x1 = x0 + 1;
+    if (y1 <= y0) y1 = y0 + 1;
+    const double margin = (y1 - y0) * 0.05;
+    axisX_->setRange(x0, x1);
+    axisY_->setRange(y0 - margin, y1 + margin);
+}
+
+QImage LineChart::chartImage() {
+    return view_->grab().toImage();
+}
+
+void LineChart::setInteraction(Interaction mode) {
+    view_->setRubberBand(mode == Interaction::Zoom ? QChartView::RectangleRubberBand
+                                                   : QChartView::NoRubberBand);
+    view_->setDragMode(mode == Interaction::Move ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+}
+
+ChartSettings LineChart::settings() const {
+    ChartSettings s;
+    s.title = chart_->title();
+    s.bottomTitle = axisX_->titleText();
+    s.leftTitle = axisY_->titleText();
+    s.lineColor = series_->pen().color();
+    return s;
+}
+
+void LineChart::applySettings(const ChartSettings& s) {
+    setTitle(s.title);
+    setAxisTitles(s.bottomTitle, s.leftTitle);
+    if (s.lineColor.isValid()) setLineColor(s.lineColor);
+}
+
+} // namespace zendral::charts

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "charts/ChartTarget.h"
+
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+
+namespace zendral::charts {
+
+// A 2-D line chart of one series whose points stay sorted by ascending X: a line without markers, a
+// title, axis titles and the line's colour.
+class LineChart : public QWidget, public ChartTarget {
+    Q_OBJECT
+public:
+    explicit LineChart(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setAxisTitles(const QString& bottom, const QString& left);
+    void setLineColor(const QColor& colour);
+
+    // Adds a point at its place by X.
+    void addXY(double x, double y);
+    // Replaces every point at once (sorted by X here).
+    void setPoints(QList<QPointF> points);
+    void clear();
+    int count() const;
+    QPointF point(int i) const;
+
+    // ChartTarget
+    QWidget* chartWidget() override { return this; }
+    QImage chartImage() override;
+    void setInteraction(Interaction mode) override;
+    ChartSettings settings() const override;
+    void applySettings(const ChartSettings& settings) override;
+
+private:
+    void fitAxes();
+
+    QChart* chart_;
+    QChartView* view_;
+    QLineSeries* series_;
+    QValueAxis* axisX_;
+    QValueAxis* axisY_;
+};
+
+} // namespace zendral::charts

@@ -1,0 +1,278 @@
+#include "charts/SurfaceChart.h"
+
+#include "charts/Palettes.h"
+
+#include <QVBoxLayout>
+#include <QtDataVisualization/Q3DInputHandler>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/QCustom3DLabel>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+
+#include <cmath>
+
+namespace zendral::charts {
+
+// The mouse on the surface: a click selects a point; a drag rotates, moves, zooms or changes the depth,
+// as the toolbar's mode says (rotating when no mode is set).
+class SurfaceInput : public Q3DInputHandler {
+public:
+    explicit SurfaceInput(SurfaceChart& chart)
+        : chart_(chart) {}
+    Interaction mode = Interaction::None;
+
+    void mousePressEvent(QMouseEvent* event, const QPoint& pos) override {
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+            pressedAt_ = dragFrom_ = pos;
+            dragging_ = false;
+        }
+        Q3DInputHandler::mousePressEvent(event, pos);
+    }
+    void mouseMoveEvent(QMouseEvent* event, const QPoint& pos) override {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            Q3DInputHandler::mouseMoveEvent(event, pos);
+            return;
+        }
+        const QPoint delta = pos - dragFrom_;
+        if (!dragging_ && delta.manhattanLength() < 4) return;
+        dragging_ = true;
+        dragFrom_ = pos;
+        Q3DCamera* camera = scene()->activeCamera();
+        switch (mode) {
+        case Interaction::Move: {
+            QVector3D target = camera->target();
+            target += QVector3D(-delta.x() / 300.0f, delta.y() / 300.0f, 0);
+            camera->setTarget(target);
+            break;
+        }
+        case Interaction::Zoom:
+            camera->setZoomLevel(
+                std::clamp(camera->zoomLevel() * (1.0f - delta.y() / 200.0f), 10.0f, 500.0f));
+            break;
+        case Interaction::Depth:
+            chart_.setChart3DPercent(std::clamp(chart_.chart3DPercent() - delta.y() / 2, 1, 100));
+            break;
+        default:
+            camera->setXRotation(camera->xRotation() + delta.x() / 2.0f);
+            camera->setYRotation(std::clamp(camera->yRotation() + delta.y() / 2.0f, 0.0f, 90.0f));
+            break;
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event, const QPoint& pos) override {
+        if (event->button() == Qt::LeftButton && !dragging_) {
+            // A click: select the point under the mouse.
+            scene()->setSelectionQueryPosition(pos);
+        }
+        if (event->button() == Qt::RightButton && (pos - pressedAt_).manhattanLength() < 4)
+            emit chart_.popupRequested(chart_.graph_->mapToGlobal(pos));
+        dragging_ = false;
+        Q3DInputHandler::mouseReleaseEvent(event, pos);
+    }
+
+private:
+    SurfaceChart& chart_;
+    QPoint dragFrom_, pressedAt_;
+    bool dragging_ = false;
+};
+
+SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
+    : QWidget(parent)
+    , series_(series)
+    , graph_(new Q3DSurface)
+    , drawn_(new QSurface3DSeries)
+    , input_(new SurfaceInput(*this))
+    , title_(new QLabel(this)) {
+    graph_->setActiveInputHandler(input_);
+    graph_->addSeries(drawn_);
+    graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
+    graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
+    graph_->activeTheme()->setBackgroundEnabled(false);
+    drawn_->setDrawMode(QSurface3DSeries::DrawSurface);
+    drawn_->setFlatShadingEnabled(false);
+    drawn_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+    drawn_->setItemLabelFormat(QStringLiteral("@xLabel, @zLabel: @yLabel"));
+    // Labels large enough to read; positions as whole numbers.
+    graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
+    graph_->axisX()->setLabelFormat(QStringLiteral("%.0f"));
+    graph_->axisZ()->setLabelFormat(QStringLiteral("%.0f"));
+    graph_->axisY()->setLabelFormat(QStringLiteral("%.4g"));
+    graph_->scene()->activeCamera()->setZoomLevel(100);
+    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
+        axis->setTitleVisible(true);
+
+    title_->setAlignment(Qt::AlignCenter);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    title_->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(title_);
+    QWidget* container = QWidget::createWindowContainer(graph_, this);
+    container->setMinimumSize(200, 150);
+    container->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(container, 1);
+
+    connect(drawn_, &QSurface3DSeries::selectedPointChanged, this, [this](const QPoint& position) {
+        if (position == QSurface3DSeries::invalidSelectionPosition()) return;
+        const QSurfaceDataItem* item = drawn_->dataProxy()->itemAt(position);
+        if (!item) return;
+        const QVector3D p = item->position();
+        emit seriesClicked(p.x(), p.y(), p.z());
+    });
+    setChart3DPercent(depthPercent_);
+    refresh();
+}
+
+SurfaceChart::~SurfaceChart() = default;
+
+void SurfaceChart::setTitle(const QString& title) {
+    title_->setText(title);
+    title_->setVisible(!title.isEmpty());
+}
+
+void SurfaceChart::setAxisTitles(const QString& bottom, const QString& depth, const QString& left) {
+    graph_->axisX()->setTitle(bottom);
+    graph_->axisZ()->setTitle(depth);
+    graph_->axisY()->setTitle(left);
+    graph_->axisY()->setTitleVisible(!left.isEmpty());
+}
+
+void SurfaceChart::setChart3DPercent(int percent) {
+    depthPercent_ = std::clamp(percent, 1, 100);
+    // The depth axis is depthPercent_ percent as long as the bottom axis.
+    graph_->setHorizontalAspectRatio(100.0 / depthPercent_);
+}
+
+void SurfaceChart::setPaletteIndex(int index) {
+    if (index == paletteIndex_) return;
+    paletteIndex_ = index;
+    series_.clearPalette();
+    applyPalette();
+}
+
+void SurfaceChart::rebuildData() {
+    const int nx = series_.NumXValues();
+    const int nz = series_.NumZValues();
+    // Thin a large surface for drawing: every strideX-th column and strideZ-th row, the last included.
+    strideX_ = strideZ_ = 1;
+    while (static_cast<long long>((nx + strideX_ - 1) / strideX_) * ((nz + strideZ_ - 1) / strideZ_) >
+           kMaxDrawnCells) {
+        if ((nx + strideX_ - 1) / strideX_ >= (nz + strideZ_ - 1) / strideZ_)
+            ++strideX_;
+        else
+            ++strideZ_;
+    }
+    auto pick = [](int n, int stride) {
+        std::vector<int> indices;
+        for (int i = 1; i <= n; i += stride)
+            indices.push_back(i);
+        if (!indices.empty() && indices.back() != n) indices.push_back(n);
+        return indices;
+    };
+    const std::vector<int> columns = pick(nx, strideX_);
+    const std::vector<int> rows = pick(nz, strideZ_);
+    auto* data = new QSurfaceDataArray;
+    data->reserve(static_cast<qsizetype>(rows.size()));
+    const double fill = series_.minY();
+    for (const int k : rows) {
+        auto* row = new QSurfaceDataRow(static_cast<qsizetype>(columns.size()));
+        const float z = static_cast<float>(series_.gridZ(k));
+        double last = fill;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            // A cell without a value is drawn at the height of its left neighbour.
+            const auto v = series_.tryValueAt(columns[c], k);
+            if (v && std::isfinite(*v)) last = *v;
+            (*row)[static_cast<qsizetype>(c)].setPosition(
+                QVector3D(static_cast<float>(series_.gridX(columns[c])), static_cast<float>(last), z));
+        }
+        data->append(row);
+    }
+    drawn_->dataProxy()->resetArray(data);
+}
+
+void SurfaceChart::applyPalette() {
+    if (series_.count() == 0) return;
+    if (series_.palette().empty())
+        series_.setPalette(makePalette(paletteIndex_, series_.minY(), series_.maxY()));
+    const auto& steps = series_.palette();
+    // The value axis spans exactly the values, so that the gradient's ends are the smallest and the
+    // largest value.
+    double low = series_.minY();
+    double high = series_.maxY();
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        low = 0;
+        high = 1;
+    }
+    if (high <= low) high = low + 1;
+    graph_->axisY()->setRange(static_cast<float>(low), static_cast<float>(high));
+    QLinearGradient gradient;
+    double previous = low;
+    for (const PaletteStep& step : steps) {
+        const QColor colour(QRgb(step.rgb));
+        const double span = high > low ? high - low : 1;
+        gradient.setColorAt(std::clamp((previous - low) / span, 0.0, 1.0), colour);
+        gradient.setColorAt(std::clamp((step.upTo - low) / span, 0.0, 1.0), colour);
+        previous = step.upTo;
+    }
+    drawn_->setBaseGradient(gradient);
+}
+
+void SurfaceChart::refresh() {
+    if (series_.revision() != drawnRevision_) {
+        rebuildData();
+        drawnRevision_ = series_.revision();
+    }
+    applyPalette();
+}
+
+void SurfaceChart::drawCross(double x, double value, double z) {
+    auto* cross =
+        new QCustom3DLabel(QStringLiteral("+"), QFont(QStringLiteral("DejaVu Sans"), 28, QFont::Bold),
+                           QVector3D(float(x), float(value), float(z)), QVector3D(1, 1, 1), QQuaternion());
+    cross->setFacingCamera(true);
+    cross->setBackgroundEnabled(false);
+    cross->setBorderEnabled(false);
+    cross->setTextColor(Qt::black);
+    graph_->addCustomItem(cross);
+    ++crosses_;
+}
+
+void SurfaceChart::redrawFromImage() {
+    graph_->removeCustomItems();
+    crosses_ = 0;
+}
+
+QImage SurfaceChart::chartImage() {
+    return graph_->renderToImage(0, graph_->size());
+}
+
+void SurfaceChart::setInteraction(Interaction mode) {
+    input_->mode = mode;
+}
+
+ChartSettings SurfaceChart::settings() const {
+    ChartSettings s;
+    s.threeD = true;
+    s.title = title_->text();
+    s.bottomTitle = graph_->axisX()->title();
+    s.depthTitle = graph_->axisZ()->title();
+    s.leftTitle = graph_->axisY()->title();
+    s.paletteIndex = paletteIndex_;
+    s.depthPercent = depthPercent_;
+    s.wireframe = drawn_->drawMode().testFlag(QSurface3DSeries::DrawWireframe);
+    return s;
+}
+
+void SurfaceChart::applySettings(const ChartSettings& s) {
+    setTitle(s.title);
+    setAxisTitles(s.bottomTitle, s.depthTitle, s.leftTitle);
+    setPaletteIndex(s.paletteIndex);
+    setChart3DPercent(s.depthPercent);
+    drawn_->setDrawMode(s.wireframe ? QSurface3DSeries::DrawSurfaceAndWireframe
+                                    : QSurface3DSeries::DrawSurface);
+}
+
+} // namespace zendral::charts

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "charts/ChartTarget.h"
+#include "charts/model/SurfaceSeries.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <cstdint>
+
+class Q3DSurface;
+class QSurface3DSeries;
+
+namespace zendral::charts {
+
+class SurfaceInput;
+
+// A 3-D palette surface chart of a SurfaceSeries: the value as height and colour, axis titles, the depth
+// percentage, crosses over the surface, and the picture of the chart. A click on a point of the surface
+// reports its position in the axes' values.
+class SurfaceChart : public QWidget, public ChartTarget {
+    Q_OBJECT
+public:
+    explicit SurfaceChart(SurfaceSeries& series, QWidget* parent = nullptr);
+    ~SurfaceChart() override;
+
+    SurfaceSeries& series() { return series_; }
+
+    void setTitle(const QString& title);
+    void setAxisTitles(const QString& bottom, const QString& depth, const QString& left = QString());
+    // Chart3DPercent: the depth of the chart, 1 to 100 percent of its width.
+    int chart3DPercent() const { return depthPercent_; }
+    void setChart3DPercent(int percent);
+    int paletteIndex() const { return paletteIndex_; }
+    void setPaletteIndex(int index);
+
+    // Draws the series again after its points changed (only what changed is rebuilt).
+    void refresh();
+    // A cross on the surface at a data point; redrawFromImage() removes every cross.
+    void drawCross(double x, double value, double z);
+    void redrawFromImage();
+    int crossCount() const { return crosses_; }
+
+    // The greatest number of grid cells drawn; larger surfaces are thinned for drawing only.
+    static constexpr int kMaxDrawnCells = 120000;
+
+    // ChartTarget
+    QWidget* chartWidget() override { return this; }
+    QImage chartImage() override;
+    void setInteraction(Interaction mode) override;
+    ChartSettings settings() const override;
+    void applySettings(const ChartSettings& settings) override;
+
+signals:
+    // A click on the surface's point at (x, value, z) in the axes' values.
+    void seriesClicked(double x, double value, double z);
+    // A right click without a drag, at a position on the screen.
+    void popupRequested(const QPoint& globalPosition);
+
+private:
+    friend class SurfaceInput;
+    void rebuildData();
+    void applyPalette();
+
+    SurfaceSeries& series_;
+    Q3DSurface* graph_;
+    QSurface3DSeries* drawn_;
+    SurfaceInput* input_;
+    QLabel* title_;
+    std::uint64_t drawnRevision_ = ~std::uint64_t{0};
+    int depthPercent_ = 50;
+    int paletteIndex_ = 0;
+    int crosses_ = 0;
+    // Grid columns and rows drawn (every stride-th of the series' grid).
+    int strideX_ = 1, strideZ_ = 1;
+};
+
+} // namespace zendral::charts
