@@ -356,6 +356,7 @@ TForm1* openAnalysisWindow(app::AppContext& context, QWidget* owner) {
         const QSize size = screen->size();
         window->resize(static_cast<int>(std::lround(size.width() * 4 / 5.0)),
                        static_cast<int>(std::lround(size.height() * 4 / 5.0)));
+        app::centreOnScreen(window);
     }
     return window;
 }
