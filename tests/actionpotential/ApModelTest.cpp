@@ -1,0 +1,256 @@
+#include "../simulation/TempFolder.h"
+
+#include "actionpotential/model/ApRun.h"
+#include "core/Errors.h"
+#include "core/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zendral;
+using namespace zendral::actionpotential;
+
+namespace {
+
+ApParameters defaults() {
+    return convertApParameters(defaultApTexts('.'), '.');
+}
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::ZendralError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(ApModel, WorkedValues) {
+    EXPECT_EQ(temperatureFactor(22), 1.0);
+    EXPECT_DOUBLE_EQ(temperatureFactor(32), 2.5);
+    EXPECT_NEAR(thermalVoltage(22), 25.44, 0.01);
+    EXPECT_NEAR(reversalPotential(22, 4, 156), -93.2, 0.05);
+    EXPECT_NEAR(reversalPotential(22, 150, 24), 46.6, 0.05);
+    EXPECT_NEAR(leakReversalPotential(22, 150, 4, 156), -85.1, 0.05);
+    const CableCoefficients c = cableCoefficients(21, 0.0002, 150, 0.001, 0.01, 0.001, 0.5);
+    EXPECT_DOUBLE_EQ(c.lambda, 0.03125);
+    EXPECT_DOUBLE_EQ(c.gT, 1.5e-5);
+    EXPECT_DOUBLE_EQ(c.beta, 8.0 / 45);
+    EXPECT_DOUBLE_EQ(c.cN, 2.05);
+    // Currents.
+    EXPECT_EQ(Current_K(22, -50, 0, 4, 156, 0.0216), 0);
+    EXPECT_DOUBLE_EQ(Current_K(22, -50, 0.5, 4, 4, 0.0216), 0.0216 * 0.0625 * -50);
+}
+
+TEST(ApModel, RatesAndTheirLimits) {
+    const RateConstants k{0.0131, 0.288, 0.0081, 0.067, 1.38, 4.38};
+    const GatingRates at = gatingRates(-40, 1, k);
+    EXPECT_DOUBLE_EQ(at.alpha_n, 0.0131 * 7);
+    const GatingRates near = gatingRates(-40 + 1e-9, 1, k);
+    EXPECT_NEAR(near.alpha_n, 0.0131 * 7, 1e-9);
+    EXPECT_DOUBLE_EQ(gatingRates(-46, 1, k).alpha_m, 0.288 * 10);
+    EXPECT_NEAR(gatingRates(-46 - 1e-9, 2.5, k).alpha_m, 0.288 * 2.5 * 10, 1e-8);
+    EXPECT_DOUBLE_EQ(gatingRates(-45, 1, k).beta_h, 4.38 / 2);
+}
+
+TEST(ApModel, CableMatrices) {
+    const double l = 0.25, b = 8.0 / 45;
+    // With λ = 0.25 (Δt = 0.008) the matrices of two and three nodes.
+    const double dt = 0.008;
+    const Tmatrix A2 = Matrix_CN_implicit(2, 0.0002, 150, 0.001, 0.01, dt, 0.5);
+    const Tmatrix B2 = Matrix_CN_explicit(2, 0.0002, 150, 0.001, 0.01, dt, 0.5);
+    EXPECT_DOUBLE_EQ(A2[0][0], 1 + 8 * l);
+    EXPECT_DOUBLE_EQ(A2[0][1], -8 * l);
+    EXPECT_DOUBLE_EQ(A2[1][0], -4 * l);
+    EXPECT_DOUBLE_EQ(A2[1][1], 1 + 4 * l + 3 * l * b);
+    EXPECT_DOUBLE_EQ(B2[0][0], 1 - 8 * l);
+    EXPECT_DOUBLE_EQ(B2[1][1], 1 - 4 * l - 3 * l * b);
+    const Tmatrix A3 = Matrix_CN_implicit(3, 0.0002, 150, 0.001, 0.01, dt, 0.5);
+    const Tmatrix B3 = Matrix_CN_explicit(3, 0.0002, 150, 0.001, 0.01, dt, 0.5);
+    EXPECT_DOUBLE_EQ(A3[1][0], -l);
+    EXPECT_DOUBLE_EQ(A3[1][1], 1 + 4 * l);
+    EXPECT_DOUBLE_EQ(A3[1][2], -3 * l);
+    EXPECT_DOUBLE_EQ(B3[1][0], l);
+    EXPECT_DOUBLE_EQ(B3[1][2], 3 * l);
+    EXPECT_DOUBLE_EQ(A3[2][2], 1 + 4 * l + 2.5 * l * b);
+    // Row sums of the default cable, and the inverse.
+    const Tmatrix A = Matrix_CN_implicit(21, 0.0002, 150, 0.001, 0.01, 0.001, 0.5);
+    const Tmatrix B = Matrix_CN_explicit(21, 0.0002, 150, 0.001, 0.01, 0.001, 0.5);
+    const double mouth = 2.05 * 0.03125 * (8.0 / 45);
+    for (int i = 0; i < 21; ++i) {
+        double a = 0, bs = 0;
+        for (int j = 0; j < 21; ++j)
+            a += A[i][j], bs += B[i][j];
+        EXPECT_NEAR(a, i < 20 ? 1 : 1 + mouth, 1e-15) << i;
+        EXPECT_NEAR(bs, i < 20 ? 1 : 1 - mouth, 1e-15) << i;
+    }
+    const Tmatrix inv = Inverse_LU(21, A);
+    for (int i = 0; i < 21; ++i)
+        for (int j = 0; j < 21; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 21; ++k)
+                sum += A[i][k] * inv[k][j];
+            EXPECT_NEAR(sum, i == j ? 1 : 0, 1e-14);
+        }
+    Tmatrix I(3, 3);
+    for (int i = 0; i < 3; ++i)
+        I[i][i] = 1;
+    EXPECT_EQ(Inverse_LU(3, I), I);
+}
+
+TEST(ApModel, CableStepAtRestMakesOnePass) {
+    // A cable at rest with no surface drive from a lower potential: the first iterate may already be a
+    // fixed point, and one pass is still made.
+    const ApParameters p = defaults();
+    const int N = 3;
+    const Tmatrix A = Matrix_CN_implicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+    const Tmatrix B = Matrix_CN_explicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+    const Tmatrix Ainv = Inverse_LU(N, A);
+    Tmatrix M(N, N);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < N; ++k)
+                M[i][j] += Ainv[i][k] * B[k][j];
+    CableStepConstants c{p.Delta_R,
+                         p.R_access,
+                         150,
+                         24,
+                         4,
+                         156,
+                         0,
+                         0,
+                         0,
+                         p.C_m,
+                         {p.alpha_n, p.alpha_m, p.alpha_h, p.beta_n, p.beta_m, p.beta_h},
+                         -85,
+                         22,
+                         p.Delta_T,
+                         p.G_L,
+                         p.sigma};
+    const Tarray V(N, 0), I(N, 0), g(N, 0.5);
+    int passes = 0;
+    const Tmatrix R = Tubule_step(N, V, I, 0, c, g, g, g, Ainv, M, &passes);
+    EXPECT_EQ(passes, 1);
+    for (int j = 0; j < N; ++j) {
+        EXPECT_NEAR(R[0][j], 0, 1e-12);
+        EXPECT_EQ(R[1][j], 0); // no conductances
+        EXPECT_GT(R[2][j], 0);
+    }
+}
+
+TEST(ApRun, DefaultRun) {
+    const ApParameters p = defaults();
+    int NT = 0, N = 0;
+    checkApRun(p, NT, N);
+    EXPECT_EQ(NT, 35000);
+    EXPECT_EQ(N, 21);
+    EXPECT_FALSE(inStimulus(p, 4999));
+    EXPECT_TRUE(inStimulus(p, 5000));
+    EXPECT_TRUE(inStimulus(p, 6999));
+    EXPECT_FALSE(inStimulus(p, 7000)); // 7/0.001 lies just below 7000 in extended precision
+
+    ApResults r;
+    int lastProgress = 0;
+    runActionPotential(p, r, [&](int i) { lastProgress = i; });
+    EXPECT_EQ(lastProgress, 35000);
+    EXPECT_EQ(r.StepCount, 35000);
+    EXPECT_EQ(r.NodeCount, 21);
+    EXPECT_EQ(r.TubuleVoltage.rows(), 21);
+    EXPECT_EQ(r.TubuleVoltage.cols(), 35001);
+    EXPECT_EQ(r.Time.back(), 35.0);
+    const double* surface = r.SurfaceVoltage[0];
+    EXPECT_EQ(surface[0], -90);
+    auto peakOf = [](const double* v, int n) { return int(std::max_element(v, v + n) - v); };
+    const int surfacePeak = peakOf(surface, 35001);
+    // It leaves rest during the stimulus, fires above 0 mV and comes back.
+    EXPECT_GT(surfacePeak, 5000);
+    EXPECT_LT(surfacePeak, 9000);
+    EXPECT_GT(surface[surfacePeak], 0);
+    EXPECT_LT(surface[35000], -85);
+    // The cable follows inward: the mouth node first, the axis node later.
+    const int mouthPeak = peakOf(r.TubuleVoltage[20], 35001);
+    const int axisPeak = peakOf(r.TubuleVoltage[0], 35001);
+    EXPECT_GT(mouthPeak, surfacePeak);
+    EXPECT_GT(axisPeak, mouthPeak);
+    EXPECT_GT(r.TubuleVoltage[20][mouthPeak], -40);
+}
+
+TEST(ApRun, CountsAndRefusals) {
+    ApParameters p = defaults();
+    int NT = 0, N = 0;
+    p.t_end = 0.0025;  // 2.5 steps: halves to even
+    p.Radius = 0.0005; // 2.5 node spacings: 2, plus the axis node
+    checkApRun(p, NT, N);
+    EXPECT_EQ(NT, 2);
+    EXPECT_EQ(N, 3);
+
+    p.t_end = 0.0004; // below half a step
+    ApResults r;
+    runActionPotential(p, r);
+    EXPECT_EQ(r.StepCount, 0);
+    EXPECT_EQ(r.SurfaceVoltage.cols(), 1);
+    EXPECT_EQ(r.TubuleVoltage.rows(), 3);
+
+    struct Case {
+        std::function<void(ApParameters&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](auto& q) { q.Delta_T = 0; }, "Delta_T = 0: a run needs it greater than 0"},
+        {[](auto& q) { q.C_m = -1; }, "C_m = -1: a run needs it greater than 0"},
+        {[](auto& q) { q.R_access = NAN; }, "R_access = NAN: a run needs it greater than 0"},
+        {[](auto& q) { q.t_end = -1; },
+         "t_end = -1 and Delta_T = 0.001 give no step count from 0 to 2147483647"},
+        {[](auto& q) { q.Radius = 0.0001; },
+         "Radius = 0.0001 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"},
+    };
+    for (const Case& c : cases) {
+        ApParameters q = defaults();
+        c.change(q);
+        ApResults kept;
+        kept.StepCount = 7;
+        EXPECT_EQ(errorOf([&] { runActionPotential(q, kept); }), c.message);
+        EXPECT_EQ(kept.StepCount, 7); // nothing changed
+    }
+    auto texts = defaultApTexts('.');
+    texts[0] = "0,001";
+    EXPECT_EQ(errorOf([&] { convertApParameters(texts, '.'); }),
+              "'0,001' is not a valid floating point value");
+    EXPECT_EQ(defaultApTexts(',')[0], "0,001");
+}
+
+TEST(ApFiles, Layouts) {
+    TempFolder folder;
+    ApParameters p = defaults();
+    p.t_end = 0.002;
+    ApResults r;
+    runActionPotential(p, r);
+    auto texts = defaultApTexts('.');
+    const std::string base = (folder / "AP.txt").string();
+    saveApFiles(base, r, texts, '.');
+    const std::string ts = core::readWholeFile(base + "_ts.txt");
+    const std::string m = core::readWholeFile(base + "_m.txt");
+    EXPECT_EQ(std::count(ts.begin(), ts.end(), '\n'), 3);
+    std::string rest;
+    for (int j = 0; j < 21; ++j)
+        rest += "-90\t";
+    EXPECT_EQ(ts.substr(0, rest.size() + 2), rest + "\r\n");
+    EXPECT_EQ(m.substr(0, 6), "-90\t\r\n");
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\t'), 3);
+
+    texts[1] = "edited";
+    const std::string parameters = apParameterFileText(texts);
+    const std::string head =
+        "##########AP Parameters ##########\r\nDelta_T(ms) 0.001\r\nt_end(ms) edited\r\n";
+    EXPECT_EQ(parameters.substr(0, head.size()), head);
+    EXPECT_NE(parameters.find("\r\nTemp (\xBA"
+                              "C) 22\r\n"),
+              std::string::npos);
+    EXPECT_EQ(parameters.substr(parameters.size() - 21), "C_M (mF/cm^2) 0.001\r\n");
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), '\n'), 31);
+    EXPECT_NE(parameters.find("\r\nalp_h (1/,ms) 0.0081\r\n"), std::string::npos);
+    EXPECT_NE(parameters.find("\r\nAccess Ressitance (Ohm/cm^2) 150\r\n"), std::string::npos);
+}
+
+} // namespace
