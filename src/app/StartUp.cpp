@@ -21,6 +21,10 @@ std::unique_ptr<Program> startUp(AppContext& context, int splashMilliseconds) {
     context.windows.record(program->Form14.get(), "Form14");
     program->Form17 = std::make_unique<simulation::TForm17>();
     context.windows.record(program->Form17.get(), "Form17");
+    program->Form20 = std::make_unique<actionpotential::TForm20>(context);
+    context.windows.record(program->Form20.get(), "Form20");
+    program->Form21 = std::make_unique<actionpotential::TForm21>();
+    context.windows.record(program->Form21.get(), "Form21");
     program->Form23 = std::make_unique<TForm23>();
     context.windows.record(program->Form23.get(), "Form23");
 

@@ -78,7 +78,9 @@ private slots:
 
     void startUpCreatesTheWindowsInOrder() {
         Started s(folder_.path());
-        QCOMPARE(s.context.windows.created(), (QStringList{"SplashForm", "Form14", "Form17", "Form23"}));
+        QCOMPARE(s.context.windows.created(),
+                 (QStringList{"SplashForm", "Form14", "Form17", "Form20", "Form21", "Form23"}));
+        QVERIFY(!s.program->Form20->isVisible() && !s.program->Form21->isVisible());
         QVERIFY(s.context.windows.latest<app::TSplashForm>() == nullptr); // released after the wait
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Zendral"));
         QVERIFY(s.main()->isVisible());
@@ -88,7 +90,7 @@ private slots:
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
         QCOMPARE(s.main()->Memo1->toPlainText(), QString());
         QVERIFY(!s.main()->Auto->isChecked());
-        QVERIFY(!s.main()->Save1->isEnabled());
+        QVERIFY(s.main()->Save1->isEnabled());
         QCOMPARE(s.main()->minimumSize(), QSize(799, 620));
     }
 

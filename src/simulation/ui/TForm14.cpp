@@ -1,5 +1,6 @@
 #include "simulation/ui/TForm14.h"
 
+#include "actionpotential/ui/TForm20.h"
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/ErrorHandler.h"
 #include "app/SplashForm.h"
@@ -93,8 +94,6 @@ TForm14::TForm14(app::AppContext& context)
     Save1 = ActionPotentialSimulation1->addAction(QStringLiteral("Open"));
     N1 = menuBar()->addMenu(QStringLiteral("?"));
     About1 = N1->addAction(QStringLiteral("About"));
-    // The action-potential window is not part of the program yet.
-    Save1->setEnabled(false);
 
     // The left column: "Project", "Parameters", the folder list and "Create New Folder".
     auto* central = new QWidget(this);
@@ -156,6 +155,7 @@ TForm14::TForm14(app::AppContext& context)
     app::onEvent(Savecurrent1, &QAction::triggered, this, [this] { Savecurrent1Click(); });
     app::onEvent(About1, &QAction::triggered, this, [this] { AboutClick(); });
     app::onEvent(Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+    app::onEvent(Save1, &QAction::triggered, this, [this] { APClick(); });
     app::onEvent(ButtonRun, &QPushButton::clicked, this, [this] { ButtonRunClick(); });
     app::onEvent(CreateNewFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });
     app::onEvent(Newfolder1, &QAction::triggered, this, [this] { Newfolder1Click(); });
@@ -255,6 +255,12 @@ void TForm14::AboutClick() {
 
 void TForm14::Graphic1Click() {
     analysis::openAnalysisWindow(context_, this);
+}
+
+void TForm14::APClick() {
+    auto* window = new actionpotential::TForm20(context_, this);
+    context_.windows.record(window, "Form20");
+    window->show();
 }
 
 void TForm14::CreateNewFolderClick() {

@@ -61,6 +61,7 @@ public:
     void Savecurrent1Click();
     void AboutClick();
     void Graphic1Click();
+    void APClick();
     void ButtonRunClick();
     void CreateNewFolderClick();
     void Newfolder1Click();

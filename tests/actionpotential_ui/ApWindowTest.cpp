@@ -1,0 +1,139 @@
+#include "../support/ScriptedDialogs.h"
+
+#include "actionpotential/ui/TForm20.h"
+#include "app/StartUp.h"
+#include "core/TextFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zendral;
+using namespace zendral::actionpotential;
+
+class ApWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Started {
+        explicit Started(const QString& folder) {
+            QDir::setCurrent(folder);
+            program = app::startUp(context, 0);
+            program->Form14->show();
+        }
+        TForm20* open() {
+            program->Form14->Save1->trigger();
+            return context.windows.latest<TForm20>();
+        }
+        app::AppContext context;
+        std::unique_ptr<app::Program> program;
+    };
+
+    QTemporaryDir folder_;
+    ScriptedDialogs* dialogs_ = nullptr;
+    QString lastMessage() const {
+        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
+    }
+
+private slots:
+    void init() { dialogs_ = new ScriptedDialogs; }
+    void cleanup() {
+        delete dialogs_;
+        dialogs_ = nullptr;
+    }
+
+    void opensWithTheDefaultTexts() {
+        Started s(folder_.path());
+        TForm20* w = s.open();
+        QVERIFY(w && w->isVisible() && w != s.program->Form20.get());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zendral - Action Potential"));
+        QCOMPARE(w->editByName("Delta_T")->text(), QStringLiteral("0.001"));
+        QCOMPARE(w->editByName("Delta_T")->objectName(), QStringLiteral("Edit1"));
+        QCOMPARE(w->editByName("V_Res")->text(), QStringLiteral("-90"));
+        QCOMPARE(w->editByName("zero_level")->text(), QStringLiteral("-0.012"));
+        // "Save" before any run.
+        w->Save1->trigger();
+        QCOMPARE(lastMessage(), QStringLiteral("No results to save"));
+        QVERIFY(dialogs_->titles.isEmpty());
+    }
+
+    void runsAndSaves() {
+        Started s(folder_.path());
+        TForm20* w = s.open();
+        w->editByName("t_end")->setText("9");
+        QElapsedTimer clock;
+        clock.start();
+        w->RUN1->trigger();
+        QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(w->results().StepCount, 9000);
+        QCOMPARE(w->results().NodeCount, 21);
+        QCOMPARE(w->Series1.count(), 9001u * 21u);
+        QCOMPARE(w->Series1.NumXValues(), 9001);
+        QCOMPARE(w->Series1.NumZValues(), 21);
+        auto* progress = s.context.windows.latest<TForm21>();
+        QVERIFY(progress && !progress->isVisible() && progress != s.program->Form21.get());
+        QCOMPARE(progress->Label1->text(), QStringLiteral("9"));
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Running ..."));
+
+        // The edited text goes into the parameter file; the series hold the run made before the edit.
+        w->editByName("G_Na")->setText("0.2");
+        dialogs_->answer(folder_.filePath("AP"));
+        w->Save1->trigger();
+        QCOMPARE(dialogs_->titles.last(), QStringLiteral("Save Simulation"));
+        const std::string parameters =
+            core::readWholeFile(folder_.filePath("AP_parameter.txt").toStdString());
+        QVERIFY(parameters.find("\r\nGG_Na (S/cm^2) 0.2\r\n") != std::string::npos);
+        QVERIFY(parameters.find("\r\nt_end(ms) 9\r\n") != std::string::npos);
+        const std::string ts = core::readWholeFile(folder_.filePath("AP_ts.txt").toStdString());
+        QCOMPARE(std::count(ts.begin(), ts.end(), '\n'), 9001);
+        QVERIFY(QFile::exists(folder_.filePath("AP_m.txt")));
+        // A cancelled dialog writes nothing.
+        QFile::remove(folder_.filePath("AP_m.txt"));
+        dialogs_->cancel();
+        w->Save1->trigger();
+        QVERIFY(!QFile::exists(folder_.filePath("AP_m.txt")));
+    }
+
+    void badTextsAndRefusedInputsChangeNothing() {
+        Started s(folder_.path());
+        TForm20* w = s.open();
+        w->editByName("t_end")->setText("0.002");
+        w->RUN1->trigger();
+        QCOMPARE(w->results().StepCount, 2);
+        w->editByName("Delta_T")->setText("0,001");
+        w->RUN1->trigger();
+        QCOMPARE(lastMessage(), QStringLiteral("'0,001' is not a valid floating point value"));
+        w->editByName("Delta_T")->setText("0.001");
+        w->editByName("Radius")->setText("0");
+        w->RUN1->trigger();
+        QCOMPARE(
+            lastMessage(),
+            QStringLiteral(
+                "Radius = 0 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"));
+        QCOMPARE(w->results().StepCount, 2); // the earlier results stay
+        QCOMPARE(w->Series1.count(), 3u * 21u);
+    }
+
+    void defaultRunUntilBothChartsAreDrawn() {
+        Started s(folder_.path());
+        TForm20* w = s.open();
+        QElapsedTimer clock;
+        clock.start();
+        w->RUN1->trigger();
+        w->Chart1->chartImage();
+        qInfo("default run with both charts drawn: %lld ms", static_cast<long long>(clock.elapsed()));
+        QCOMPARE(w->results().StepCount, 35000);
+        QCOMPARE(w->Chart2->count(), 35001);
+        QCOMPARE(w->Series1.count(), 735021u);
+        const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            w->move(0, 0);
+            QTest::qWait(qEnvironmentVariableIntValue("ZENDRAL_SHOTS_WAIT"));
+        }
+    }
+};
+
+QTEST_MAIN(ApWindowTest)
+#include "ApWindowTest.moc"
