@@ -71,6 +71,42 @@ void writeWholeFile(const std::filesystem::path& path, std::string_view content,
     if (const int err = file.close()) fail(err);
 }
 
+LineWriter::LineWriter(const std::filesystem::path& path)
+    : fd_(fileSystemCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    if (fd_ < 0) throw ioErrorFromErrno(errno);
+}
+
+LineWriter::~LineWriter() {
+    if (fd_ >= 0) fileSystemCalls().close(fd_);
+}
+
+void LineWriter::write(std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = fileSystemCalls().write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw ioErrorFromErrno(errno);
+        }
+        if (n == 0) throw ioErrorFromErrno(ENOSPC);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+void LineWriter::line(std::string_view text) {
+    write(text);
+    write(kLineEnd);
+}
+
+void LineWriter::close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (fileSystemCalls().close(fd) != 0) throw ioErrorFromErrno(errno);
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
     Descriptor file(fileSystemCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (file.get() < 0) throw ioErrorFromErrno(errno);

@@ -32,6 +32,25 @@ enum class WriteErrors {
 // only here, after the caller has built the whole text.
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors);
 
+// A text file written line by line, each line as soon as it is complete (a log that an error may cut
+// short). Input/output errors end the write; the file is closed on every way out.
+class LineWriter {
+public:
+    explicit LineWriter(const std::filesystem::path& path);
+    ~LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    // Writes text followed by CR LF.
+    void line(std::string_view text);
+    // Writes text as it is.
+    void write(std::string_view text);
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.
 std::string readWholeFile(const std::filesystem::path& path);
 

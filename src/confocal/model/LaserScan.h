@@ -1,0 +1,74 @@
+#pragma once
+
+#include "confocal/model/Convolution.h"
+#include "confocal/model/SeriesScan.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zendral::confocal {
+
+// The scan sphere's radius, its depth (the near edge Pos cells from b = 0) and the step between positions.
+struct LaserParameters {
+    int Rad = 0;
+    int Pos = 0;
+    int Step = 0;
+};
+
+// The last scan position K = Trunc((C - 2·Rad)/Step); 0 when the quotient is not finite.
+long long laserK(int C, const LaserParameters& p);
+
+// The cells of the scan sphere at position s, as volume indices in increasing order: shells 1 … Rad, 196 ×
+// 196 angles each, centred at (s·Step + Rad, R, Rad + Pos); an index 0 becomes 1; samples outside the
+// volume are dropped.
+std::vector<size_t> sphereCells(int s, const LaserParameters& p, int C, int R);
+
+// The same mask as a volume of 0 and 1, sample by sample (the straightforward way).
+Volume sphereMask(int s, const LaserParameters& p, int C, int R);
+
+// The sum of every cell of a volume, x outermost, b innermost.
+double sum3d(const Volume& v);
+
+// What a scan reports while it works.
+class ScanProgress {
+public:
+    virtual ~ScanProgress() = default;
+    // Frame f of n is about to be summed at positions 0 … K.
+    virtual void frameStart(int /*f*/, int /*n*/, int /*K*/) {}
+    virtual void position(int /*s*/) {}
+    virtual void frameEnd(int /*f*/) {}
+};
+
+struct LaserScanInput {
+    Series series;
+    int R = 0, C = 0;
+    const Baseline* baseline = nullptr;
+    LaserParameters parameters;
+    std::string base;                          // the outputs' base name
+    std::function<std::string(int)> sliceFile; // slice file of frame f, or "" for none
+    std::string startText;                     // "date time" of the start
+    std::function<std::string()> finishText;   // "date time" of the finish
+    char decimalSeparator = '.';
+    bool reference = false; // the straightforward way, on one thread
+};
+
+struct ChartPoint {
+    double x, y, z;
+};
+
+struct LaserScanResult {
+    int K = 0;
+    core::TMatrix ScanTable;        // [K + 1][n], rows and columns both backwards
+    std::vector<ChartPoint> points; // the result chart's points, column by column
+};
+
+// The laser scan: for every frame, the convolved fibre volume summed inside the sphere at every position;
+// the result file (base + ".txt", a log written as the scan goes, then the table) and the data file (base
+// + "_OnlyData.txt"). A negative K ends it with "Range check error" before any file is made. The running
+// extremes of the convolution are those of the program.
+LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes,
+                          ScanProgress* progress = nullptr);
+
+} // namespace zendral::confocal

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace zendral::confocal {
+
+// A fibre volume, indexed [x][a][b]: x along the fibre, a and b across it; stored with b fastest.
+class Volume {
+public:
+    Volume() = default;
+    Volume(int nx, int na, int nb, double value = 0.0)
+        : nx_(nx < 0 ? 0 : nx)
+        , na_(na < 0 ? 0 : na)
+        , nb_(nb < 0 ? 0 : nb)
+        , data_(static_cast<size_t>(nx_) * static_cast<size_t>(na_) * static_cast<size_t>(nb_), value) {}
+
+    int nx() const { return nx_; }
+    int na() const { return na_; }
+    int nb() const { return nb_; }
+    size_t size() const { return data_.size(); }
+    bool empty() const { return data_.empty(); }
+
+    size_t index(int x, int a, int b) const {
+        return (static_cast<size_t>(x) * static_cast<size_t>(na_) + static_cast<size_t>(a)) *
+                   static_cast<size_t>(nb_) +
+               static_cast<size_t>(b);
+    }
+    double& at(int x, int a, int b) { return data_[index(x, a, b)]; }
+    double at(int x, int a, int b) const { return data_[index(x, a, b)]; }
+    double* data() { return data_.data(); }
+    const double* data() const { return data_.data(); }
+    // The cross-section of slice x: na x nb values, b fastest.
+    double* slice(int x) { return data_.data() + static_cast<size_t>(x) * na_ * nb_; }
+    const double* slice(int x) const { return data_.data() + static_cast<size_t>(x) * na_ * nb_; }
+
+    friend bool operator==(const Volume&, const Volume&) = default;
+
+private:
+    int nx_ = 0, na_ = 0, nb_ = 0;
+    std::vector<double> data_;
+};
+
+} // namespace zendral::confocal

@@ -1,0 +1,332 @@
+#include "../simulation/TempFolder.h"
+
+#include "confocal/model/Convolution.h"
+#include "confocal/model/Frames.h"
+#include "confocal/model/LaserScan.h"
+#include "confocal/model/SeriesScan.h"
+#include "core/Errors.h"
+#include "core/TextFile.h"
+#include "simulation/model/FrameFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace zendral;
+using namespace zendral::confocal;
+
+namespace {
+
+bool sameBytes(const Volume& a, const Volume& b) {
+    return a.nx() == b.nx() && a.na() == b.na() && a.nb() == b.nb() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+Frame frameOf(int R, int C, double (*f)(int, int)) {
+    Frame G(R, C);
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            G[r][c] = f(r, c);
+    return G;
+}
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::ZendralError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(FibreVolume, Rebuild) {
+    for (const int R : {32, 31, 20, 2, 1}) {
+        const Frame G = frameOf(R, 5, [](int r, int c) { return 1.0 + r + 0.01 * c; });
+        const Volume V = datatranslate(G);
+        ASSERT_EQ(V.nx(), 5);
+        ASSERT_EQ(V.na(), 2 * R);
+        EXPECT_TRUE(sameBytes(V, CrossSection(R).rebuild(G))) << R;
+        if (R >= 2) {
+            EXPECT_EQ(V.at(0, R - 1, R - 1), 0) << "the axis cell is never written";
+        }
+    }
+    // R = 32: the outermost ring reaches indices 0 and 63; 96 cells inside it stay empty.
+    const Frame G = frameOf(32, 1, [](int r, int) { return 1.0 + r; });
+    const Volume V = datatranslate(G);
+    EXPECT_EQ(V.at(0, 0, 31), 32);
+    EXPECT_EQ(V.at(0, 63, 31), 32);
+    EXPECT_EQ(V.at(0, 31, 63), 32);
+    int emptyInside = 0;
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b)
+            if (V.at(0, a, b) == 0 && std::hypot(a - 31.0, b - 31.0) < 31.5) ++emptyInside;
+    EXPECT_GT(emptyInside, 0);
+    // R = 1: all four cells take the value, the axis cell (0, 0) included.
+    const Volume one = datatranslate(frameOf(1, 1, [](int, int) { return 7.0; }));
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            EXPECT_EQ(one.at(0, a, b), 7);
+}
+
+TEST(Baseline, NormalisationAndLimits) {
+    EXPECT_DOUBLE_EQ(BaselineOffset, 125.0 / 37);
+    const Frame F0 = frameOf(2, 3, [](int r, int c) { return 0.3 + r + c; });
+    Frame offset(2, 3);
+    FillArrayWithCoef(offset, BaselineOffset);
+    const Frame norm = arraysum(offset, F0);
+    const Frame same = arraydiv(arrayrest(F0, F0), norm);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(same[r][c], 0);
+    // Without offset the normalised frame is F·37/125.
+    const Frame zero(2, 3);
+    const Frame noOffset = arraydiv(arrayrest(F0, zero), arraysum(offset, zero));
+    EXPECT_DOUBLE_EQ(noOffset[1][2], (0.3 + 3) * 37 / 125);
+    EXPECT_EQ(errorOf([&] { arrayrest(Frame(3, 3), F0); }),
+              "A frame of 3 x 3 values does not fit the baseline frame of 2 x 3");
+}
+
+TEST(Convolution, Kernels) {
+    for (const auto& [kernel, taps, fwhm] : {std::tuple{psf_x_y(kernelPositions(51)), 51, 21.0},
+                                             std::tuple{psf_z(kernelPositions(119)), 119, 52.0}}) {
+        ASSERT_EQ(static_cast<int>(kernel.size()), taps);
+        const int c = (taps - 1) / 2;
+        double sum = 0;
+        for (int t = 0; t < taps; ++t) {
+            sum += kernel[t];
+            EXPECT_EQ(kernel[t], kernel[taps - 1 - t]);
+            EXPECT_NEAR(kernel[t], kernel[c] * std::pow(16.0, -std::pow((t - c) / fwhm, 2)), 1e-15);
+        }
+        EXPECT_NEAR(sum, 1, 1e-14);
+    }
+}
+
+TEST(Convolution, EdgeExtension) {
+    Volume v(6, 1, 1);
+    const double line[] = {0, 0, 3, 0, 5, 0};
+    std::copy(line, line + 6, v.data());
+    replicate(v);
+    EXPECT_EQ(std::vector<double>(v.data(), v.data() + 6), (std::vector<double>{3, 3, 3, 0, 5, 5}));
+    Volume zeros(4, 1, 1);
+    replicate(zeros);
+    EXPECT_EQ(zeros, Volume(4, 1, 1));
+}
+
+TEST(Convolution, WorkedCases) {
+    ConvolutionExtremes e;
+    // A constant volume stays constant.
+    Volume constant(9, 6, 6, 2.5);
+    convolucion(constant, e);
+    for (size_t i = 0; i < constant.size(); ++i)
+        ASSERT_NEAR(constant.data()[i], 2.5, 1e-13);
+    // One non-empty cell keeps its value and is alone.
+    Volume single(7, 4, 4);
+    single.at(3, 1, 2) = 4;
+    convolucion(single, e);
+    for (int x = 0; x < 7; ++x)
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                EXPECT_NEAR(single.at(x, a, b), x == 3 && a == 1 && b == 2 ? 4 : 0, 1e-13);
+    // The line of 101 cells with 2 at x = 20.
+    Volume line(101, 1, 1, 1);
+    line.at(20, 0, 0) = 2;
+    ConvolutionExtremes lineExtremes;
+    convolucion(line, lineExtremes);
+    const double centre = psf_x_y(kernelPositions(51))[25];
+    EXPECT_NEAR(line.at(20, 0, 0), 1 + centre, 1e-13);
+    EXPECT_EQ(line.at(19, 0, 0), line.at(21, 0, 0));
+    EXPECT_EQ(line.at(80, 0, 0), line.at(20, 0, 0)); // the Y pass's mirror copy
+    for (int x = 0; x < 101; ++x)
+        EXPECT_LE(line.at(x, 0, 0), line.at(20, 0, 0));
+    // Zeros: the extremes reach 0 and keep larger ones across calls.
+    ConvolutionExtremes fresh;
+    Volume zeros(3, 2, 2);
+    convolucion(zeros, fresh);
+    EXPECT_EQ(zeros, Volume(3, 2, 2));
+    EXPECT_GE(fresh.ConvMax, 0);
+    EXPECT_LE(fresh.ConvMin, 0);
+    ConvolutionExtremes kept{5, -5};
+    Volume small(3, 2, 2, 1);
+    convolucion(small, kept);
+    EXPECT_EQ(kept.ConvMax, 5);
+    EXPECT_EQ(kept.ConvMin, -5);
+    EXPECT_NE(errorOf([&] {
+                  Volume odd(3, 2, 4);
+                  convolucion(odd, kept);
+              }),
+              "no error");
+}
+
+// The lines computed side by side give the same bytes and extremes as the passes line by line.
+TEST(Convolution, FastPathEqualsReference) {
+    Volume v(23, 10, 10);
+    unsigned seed = 3;
+    for (size_t i = 0; i < v.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int k = static_cast<int>(seed >> 16) % 100;
+        v.data()[i] = k < 20 ? 0.0 : (k - 60) * 0.37 + 1e-3 * i;
+    }
+    v.at(5, 2, 3) = NAN;
+    Volume fast = v, reference = v;
+    ConvolutionExtremes ef, er;
+    convolucion(fast, ef, nullptr, false);
+    convolucion(reference, er, nullptr, true);
+    EXPECT_TRUE(sameBytes(fast, reference));
+    EXPECT_EQ(ef.ConvMax, er.ConvMax);
+    EXPECT_EQ(ef.ConvMin, er.ConvMin);
+}
+
+TEST(Convolution, SliceFile) {
+    const Frame G = frameOf(3, 4, [](int r, int c) { return 1.0 + r + c; });
+    Volume V = datatranslate(G);
+    ConvolutionExtremes e;
+    convolucion(V, e);
+    const std::string text = convolutionSliceText(V, '.');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    const std::string first = text.substr(0, text.find("\r\n"));
+    EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2 * 3);
+    EXPECT_EQ(first.find("   "), std::string::npos);
+}
+
+TEST(LaserScan, PositionsAndSphere) {
+    EXPECT_EQ(laserK(63, {7, 0, 6}), 8);
+    EXPECT_EQ(laserK(63, {7, 0, 0}), 0);
+    EXPECT_EQ(laserK(63, {7, 0, 1}), 49);
+    EXPECT_EQ(laserK(10, {7, 0, 6}), 0); // -4/6 truncates to 0
+    EXPECT_EQ(laserK(10, {9, 0, 6}), -1);
+    // The sphere never has an index 0, never its centre, and stays inside the volume.
+    const int C = 63, R = 8;
+    for (const LaserParameters p :
+         {LaserParameters{7, 0, 6}, LaserParameters{7, 0, 1}, LaserParameters{1, 2, 6}}) {
+        const long long K = laserK(C, p);
+        for (const int s : {0, static_cast<int>(K)}) {
+            const std::vector<size_t> cells = sphereCells(s, p, C, R);
+            const Volume mask = sphereMask(s, p, C, R);
+            size_t ones = 0;
+            for (size_t i = 0; i < mask.size(); ++i)
+                ones += mask.data()[i] == 1 ? 1 : 0;
+            EXPECT_EQ(cells.size(), ones);
+            for (const size_t cell : cells) {
+                ASSERT_EQ(mask.data()[cell], 1);
+                const size_t b = cell % (2 * R), a = cell / (2 * R) % (2 * R), x = cell / (4 * R * R);
+                EXPECT_TRUE(x > 0 && a > 0 && b > 0);
+            }
+            const size_t centre = mask.index(s * p.Step + p.Rad, R, p.Rad + p.Pos);
+            if (p.Rad > 1) {
+                EXPECT_EQ(mask.data()[centre], 0) << "the centre is never part of the sphere";
+            }
+        }
+    }
+    EXPECT_TRUE(sphereCells(0, {0, 0, 6}, C, R).empty());
+}
+
+class LaserScanFiles : public ::testing::Test {
+protected:
+    // A small series: frames of 4 rows and 31 columns whose values grow with the frame.
+    void SetUp() override {
+        for (int f = 0; f < 3; ++f) {
+            core::TMatrix field(4, 16);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 16; ++c)
+                    field[r][c] = 1 + 0.1 * f * std::exp(-0.05 * (c - 6) * (c - 6)) + 0.01 * r;
+            simulation::SaveMatrix2_LABEL(folder.path(), 4, 16, f, field, "Ca", '.');
+            series.push_back(simulation::frameFileName(folder.path(), f, "Ca"));
+        }
+        baseline = makeBaseline(&series[0], 4, 31);
+    }
+    LaserScanInput input(const std::string& base, bool reference) {
+        LaserScanInput in;
+        in.series = series;
+        in.R = 4;
+        in.C = 31;
+        in.baseline = &baseline;
+        in.parameters = {3, 1, 5};
+        in.base = (folder / base).string();
+        in.startText = "17/12/2026 10:00:00";
+        in.finishText = [] { return std::string("17/12/2026 10:00:01"); };
+        in.sliceFile = [this, base](int f) {
+            return (folder / (base + "Conv" + std::to_string(f) + ".txt")).string();
+        };
+        in.reference = reference;
+        return in;
+    }
+    TempFolder folder;
+    Series series;
+    Baseline baseline;
+};
+
+TEST_F(LaserScanFiles, FastEqualsReferenceByteForByte) {
+    ConvolutionExtremes fastExtremes, referenceExtremes;
+    const LaserScanResult fast = laserScan(input("fast", false), fastExtremes);
+    const LaserScanResult reference = laserScan(input("reference", true), referenceExtremes);
+    EXPECT_EQ(fast.K, 5); // Trunc((31 - 6)/5)
+    for (const char* suffix : {".txt", "_OnlyData.txt", "Conv0.txt", "Conv2.txt"})
+        EXPECT_EQ(core::readWholeFile(folder / (std::string("fast") + suffix)),
+                  core::readWholeFile(folder / (std::string("reference") + suffix)))
+            << suffix;
+    EXPECT_EQ(fast.ScanTable, reference.ScanTable);
+
+    // The data file: one line per frame, the last frame first, each line from the last position down.
+    const std::string data = core::readWholeFile(folder / "fast_OnlyData.txt");
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 3);
+    const std::string result = core::readWholeFile(folder / "fast.txt");
+    EXPECT_EQ(
+        result.rfind("#######Final result#######\r\nStart time: 17/12/2026 10:00:00\r\nRad=3; Position=1; "
+                     "Step=5\r\n3 files\r\n\r\nFile 0\r\nArray filled\r\nNormalized\r\nFiber loaded\r\n"
+                     "Convolution applied\r\nMax=",
+                     0),
+        0u);
+    EXPECT_NE(
+        result.find("\r\n\r\n#######Array#######\r\n" + data + "\r\nFinish time: 17/12/2026 10:00:01\r\n"),
+        std::string::npos);
+    // Frame 0 is the baseline: all its sums are 0; the table's last column belongs to it.
+    for (int r = 0; r <= fast.K; ++r)
+        EXPECT_EQ(fast.ScanTable[r][2], 0);
+    EXPECT_GT(fast.ScanTable[fast.K][0], 0); // frame 2 at scan position 0
+    ASSERT_EQ(fast.points.size(), 18u);
+    EXPECT_EQ(fast.points[1].x, 1);
+    EXPECT_EQ(fast.points[1].z, 0);
+    EXPECT_EQ(fast.points[1].y, fast.ScanTable[1][0]);
+}
+
+TEST_F(LaserScanFiles, RefusalsAndFailures) {
+    LaserScanInput in = input("wide", false);
+    in.parameters = {20, 0, 6};
+    ConvolutionExtremes e;
+    EXPECT_EQ(errorOf([&] { laserScan(in, e); }), "Range check error");
+    EXPECT_FALSE(std::filesystem::exists(folder / "wide.txt"));
+
+    // A missing frame ends the scan after its "File" line: no table, no data file.
+    in = input("missing", false);
+    in.series.push_back(folder / "nothing.txt");
+    EXPECT_EQ(errorOf([&] { laserScan(in, e); }), "File not found");
+    const std::string log = core::readWholeFile(folder / "missing.txt");
+    EXPECT_EQ(log.substr(log.size() - 10), "\r\nFile 3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing_OnlyData.txt"));
+
+    // Radius 0: every sum is 0, the files are made.
+    in = input("empty", false);
+    in.parameters = {0, 0, 6};
+    const LaserScanResult r = laserScan(in, e);
+    EXPECT_EQ(r.K, 5);
+    for (int s = 0; s <= r.K; ++s)
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(r.ScanTable[s][f], 0);
+}
+
+TEST_F(LaserScanFiles, SeriesMaximum) {
+    const SeriesMaximum fast = scanSeriesMaximum(series, 4, 31, baseline);
+    const SeriesMaximum reference = scanSeriesMaximum(series, 4, 31, baseline, {}, true);
+    EXPECT_EQ(fast.GlobalMax, reference.GlobalMax);
+    EXPECT_EQ(fast.MaxFrame, 2);
+    EXPECT_EQ(reference.MaxFrame, 2);
+    // Two equal frames: the earlier wins.
+    Series twice = {series[2], series[2], series[1]};
+    EXPECT_EQ(scanSeriesMaximum(twice, 4, 31, baseline).MaxFrame, 0);
+    std::vector<int> seen;
+    scanSeriesMaximum(series, 4, 31, baseline, [&](int f) { seen.push_back(f); });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
+} // namespace
