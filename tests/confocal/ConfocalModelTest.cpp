@@ -4,6 +4,7 @@
 #include "confocal/model/Frames.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/SeriesScan.h"
+#include "confocal/model/Set0.h"
 #include "core/Errors.h"
 #include "core/TextFile.h"
 #include "simulation/model/FrameFile.h"
@@ -160,21 +161,25 @@ TEST(Convolution, WorkedCases) {
 
 // The lines computed side by side give the same bytes and extremes as the passes line by line.
 TEST(Convolution, FastPathEqualsReference) {
-    Volume v(23, 10, 10);
-    unsigned seed = 3;
-    for (size_t i = 0; i < v.size(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int k = static_cast<int>(seed >> 16) % 100;
-        v.data()[i] = k < 20 ? 0.0 : (k - 60) * 0.37 + 1e-3 * i;
+    // Values of both signs with a NaN; values of one sign (whose partial sums only grow or only fall).
+    for (const int sign : {0, 1, -1}) {
+        Volume v(23, 10, 10);
+        unsigned seed = 3;
+        for (size_t i = 0; i < v.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int k = static_cast<int>(seed >> 16) % 100;
+            const double value = k < 20 ? 0.0 : (k - 60) * 0.37 + 1e-3 * i;
+            v.data()[i] = sign == 0 ? value : sign * std::fabs(value);
+        }
+        if (sign == 0) v.at(5, 2, 3) = NAN;
+        Volume fast = v, reference = v;
+        ConvolutionExtremes ef, er;
+        convolucion(fast, ef, nullptr, false);
+        convolucion(reference, er, nullptr, true);
+        EXPECT_TRUE(sameBytes(fast, reference)) << sign;
+        EXPECT_EQ(ef.ConvMax, er.ConvMax) << sign;
+        EXPECT_EQ(ef.ConvMin, er.ConvMin) << sign;
     }
-    v.at(5, 2, 3) = NAN;
-    Volume fast = v, reference = v;
-    ConvolutionExtremes ef, er;
-    convolucion(fast, ef, nullptr, false);
-    convolucion(reference, er, nullptr, true);
-    EXPECT_TRUE(sameBytes(fast, reference));
-    EXPECT_EQ(ef.ConvMax, er.ConvMax);
-    EXPECT_EQ(ef.ConvMin, er.ConvMin);
 }
 
 TEST(Convolution, SliceFile) {
@@ -327,6 +332,70 @@ TEST_F(LaserScanFiles, SeriesMaximum) {
     std::vector<int> seen;
     scanSeriesMaximum(series, 4, 31, baseline, [&](int f) { seen.push_back(f); });
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(LaserScanFiles, Set0) {
+    ConfocalState state;
+    state.FileCount = 3;
+    Baseline base;
+    std::vector<std::string> messages, statuses, labels;
+    int closed = 0;
+    auto window = [&](int selected, bool noOffset, bool automatic, const std::string& frame) {
+        Set0Window w;
+        w.series = series;
+        w.selected = selected;
+        w.noOffset = noOffset;
+        w.automatic = automatic;
+        w.frameField = frame;
+        w.sizeOf = [](const std::filesystem::path& p) {
+            return core::measureMatrixText(core::readWholeFile(p));
+        };
+        w.message = [&](const std::string& t) { messages.push_back(t); };
+        w.status = [&](const std::string& t) { statuses.push_back(t); };
+        w.progressOpen = [&](int max) { labels.push_back("open " + std::to_string(max)); };
+        w.progressStep = [&](int position, const std::string& label) {
+            labels.push_back(std::to_string(position) + " " + label);
+        };
+        w.progressClose = [&] { ++closed; };
+        return w;
+    };
+    // By hand with entry 1 chosen.
+    Set0Window w = window(1, false, false, "1");
+    set0(state, base, w);
+    EXPECT_EQ(messages, (std::vector<std::string>{"3 files found. Checking data may take several minutes",
+                                                  "Max value found at frame 2"}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Checking data, please wait", "Finished"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"open 3", "2 File 2 of 3", "3 File 3 of 3", "3 "}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(w.frameField, "2");
+    EXPECT_TRUE(state.ZeroSet && w.showEnabled && w.convEnabled);
+    EXPECT_EQ(state.ZeroIndex, 1);
+    EXPECT_EQ(base.ZeroFrame, core::arrayfillfromfile(series[1], 4, 31));
+    // Automatic: entry 0, no message boxes.
+    messages.clear();
+    state.ZeroSet = false;
+    w = window(-1, false, true, "1");
+    set0(state, base, w);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(state.ZeroIndex, 0);
+    EXPECT_TRUE(state.ZeroSet);
+    // "No offset": zeros; nothing selected and not automatic: the message, and the buttons enabled.
+    w = window(-1, true, false, "1");
+    set0(state, base, w);
+    EXPECT_EQ(base.ZeroFrame, core::TMatrix(4, 31));
+    state.ZeroSet = false;
+    messages.clear();
+    w = window(-1, false, false, "1");
+    set0(state, base, w);
+    EXPECT_EQ(messages, (std::vector<std::string>{"No selected file"}));
+    EXPECT_FALSE(state.ZeroSet);
+    EXPECT_TRUE(w.showEnabled && w.convEnabled);
+    // Frame index 0: the size entry -1 does not exist; the baseline is already replaced.
+    closed = 0;
+    w = window(0, false, true, "0");
+    EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (-1)");
+    EXPECT_EQ(state.GlobalMax, -1000000);
+    EXPECT_FALSE(state.ZeroSet);
 }
 
 } // namespace

@@ -115,18 +115,53 @@ void convolveLanes(const double* P, int n, int m, const double* w, int T, double
         hi[k] = none - INFINITY;
         lo[k] = none + INFINITY;
     }
-    for (int i = 0; i < n; ++i) {
-        for (int lane = 0; lane < m; lane += 16) {
+    const int rows = n + T - 1;
+    for (int lane = 0; lane < m; lane += 16) {
+        // With every value of these lines of one sign (the weights are positive), the partial sums of a
+        // cell only grow (or only fall): their extremes are its first partial sum and its final sum.
+        bool nonNegative = true, nonPositive = true;
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < 16; ++k) {
+                const double v = P[static_cast<size_t>(r) * m + lane + k];
+                nonNegative = nonNegative && v >= 0;
+                nonPositive = nonPositive && v <= 0;
+            }
+        const bool monotonic = nonNegative || nonPositive;
+        for (int i = 0; i < n; ++i) {
             Lanes s[4] = {none, none, none, none};
             const double* p = P + static_cast<size_t>(i) * m + lane;
-            for (int t = 0; t < T; ++t, p += m) {
-                const double wt = w[T - 1 - t];
+            if (monotonic) {
+                Lanes first[4];
                 for (int k = 0; k < 4; ++k) {
                     Lanes v;
                     std::memcpy(&v, p + 4 * k, sizeof v);
-                    s[k] = s[k] + wt * v;
-                    hi[k] = s[k] > hi[k] ? s[k] : hi[k];
-                    lo[k] = s[k] < lo[k] ? s[k] : lo[k];
+                    first[k] = s[k] = s[k] + w[T - 1] * v;
+                }
+                p += m;
+                for (int t = 1; t < T; ++t, p += m) {
+                    const double wt = w[T - 1 - t];
+                    for (int k = 0; k < 4; ++k) {
+                        Lanes v;
+                        std::memcpy(&v, p + 4 * k, sizeof v);
+                        s[k] = s[k] + wt * v;
+                    }
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const Lanes top = nonNegative ? s[k] : first[k];
+                    const Lanes bottom = nonNegative ? first[k] : s[k];
+                    hi[k] = top > hi[k] ? top : hi[k];
+                    lo[k] = bottom < lo[k] ? bottom : lo[k];
+                }
+            } else {
+                for (int t = 0; t < T; ++t, p += m) {
+                    const double wt = w[T - 1 - t];
+                    for (int k = 0; k < 4; ++k) {
+                        Lanes v;
+                        std::memcpy(&v, p + 4 * k, sizeof v);
+                        s[k] = s[k] + wt * v;
+                        hi[k] = s[k] > hi[k] ? s[k] : hi[k];
+                        lo[k] = s[k] < lo[k] ? s[k] : lo[k];
+                    }
                 }
             }
             std::memcpy(O + static_cast<size_t>(i) * m + lane, s, sizeof s);
@@ -183,13 +218,18 @@ void lanePass(Volume& v, const PassLayout& L, const std::vector<double>& w, Conv
         // The line itself and its three mirror images.
         for (const int to : {o, L.outerSize - 1 - o}) {
             double* target = data + to * L.outerStride;
-            for (const bool reversed : {false, true}) {
-                for (int i = 0; i < n; ++i) {
-                    const double* out = O.data() + static_cast<size_t>(i) * m;
-                    double* cell = target + i * L.step;
+            for (int i = 0; i < n; ++i) {
+                const double* out = O.data() + static_cast<size_t>(i) * m;
+                double* cell = target + i * L.step;
+                double* mirror = cell + static_cast<std::ptrdiff_t>(L.laneSize - 1) * L.laneStride;
+                if (L.laneStride == 1) {
+                    std::copy_n(out, L.laneCount, cell);
+                    for (int lane = 0; lane < L.laneCount; ++lane)
+                        mirror[-lane] = out[lane];
+                } else {
                     for (int lane = 0; lane < L.laneCount; ++lane) {
-                        const int toLane = reversed ? L.laneSize - 1 - lane : lane;
-                        cell[toLane * L.laneStride] = out[lane];
+                        cell[lane * L.laneStride] = out[lane];
+                        mirror[-lane * L.laneStride] = out[lane];
                     }
                 }
             }

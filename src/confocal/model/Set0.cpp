@@ -1,0 +1,82 @@
+#include "confocal/model/Set0.h"
+
+#include "core/Errors.h"
+#include "core/TextConvert.h"
+
+namespace zendral::confocal {
+
+namespace {
+
+const std::filesystem::path& entry(const Series& series, long long index) {
+    if (index < 0 || index >= static_cast<long long>(series.size()))
+        throw core::ZendralError("List index out of bounds (" + std::to_string(index) + ")");
+    return series[static_cast<size_t>(index)];
+}
+
+// The progress window goes however the scan ends.
+struct ProgressWindow {
+    Set0Window& window;
+    bool open = false;
+    ~ProgressWindow() {
+        if (open && window.progressClose) window.progressClose();
+    }
+};
+
+} // namespace
+
+void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool reference) {
+    auto say = [&window](const std::string& text) {
+        if (window.message) window.message(text);
+    };
+    auto status = [&window](const std::string& text) {
+        if (window.status) window.status(text);
+    };
+    state.ZeroIndex = 0;
+    if (window.selected < 0 && !window.noOffset && !window.automatic) {
+        say("No selected file");
+    } else {
+        state.ZeroIndex = window.noOffset || window.automatic ? 0 : window.selected;
+        const std::filesystem::path& zeroFile = entry(window.series, state.ZeroIndex);
+        const core::MatrixTextSize zeroSize = window.sizeOf(zeroFile);
+        baseline = makeBaseline(window.noOffset ? nullptr : &zeroFile, zeroSize.rows, zeroSize.cols);
+        const int count = state.FileCount;
+        if (!window.automatic)
+            say(std::to_string(count) + " files found. Checking data may take several minutes");
+
+        // The scan for the largest value, at the size of the entry before the selected frame.
+        state.GlobalMax = -1000000;
+        const long long frame = core::textToInt(window.frameField);
+        const core::MatrixTextSize size = window.sizeOf(entry(window.series, frame - 1));
+        ProgressWindow progress{window};
+        if (window.progressOpen) {
+            window.progressOpen(count);
+            progress.open = true;
+        }
+        status("Checking data, please wait");
+        int position = 1;
+        const SeriesMaximum maximum = scanSeriesMaximum(
+            window.series, size.rows, size.cols, baseline,
+            [&](int f) {
+                if (f < count - 1 && window.progressStep) {
+                    ++position;
+                    window.progressStep(position,
+                                        "File " + std::to_string(position) + " of " + std::to_string(count));
+                }
+            },
+            reference);
+        state.GlobalMax = maximum.GlobalMax;
+        if (window.progressStep) window.progressStep(position, "");
+        progress.open = false;
+        if (window.progressClose) window.progressClose();
+        window.frameField.clear();
+        status("Finished");
+        if (!window.automatic) say("Max value found at frame " + std::to_string(maximum.MaxFrame));
+        window.frameField = std::to_string(maximum.MaxFrame);
+        window.convEnabled = true;
+        state.ZeroSet = true;
+    }
+    window.showEnabled = true;
+    window.convEnabled = true;
+}
+
+} // namespace zendral::confocal
