@@ -2,6 +2,7 @@
 
 #include "analysis/model/Analysis.h"
 #include "app/WindowRegistry.h"
+#include "confocal/model/ConfocalState.h"
 #include "core/Random.h"
 #include "core/RegionalSettings.h"
 #include "simulation/model/SimulationRun.h"
@@ -14,6 +15,7 @@ namespace zendral::app {
 struct AppContext {
     simulation::SimulationSession simulation;
     analysis::AnalysisState analysis;
+    confocal::ConfocalState confocal;
     core::Random32 random{core::Random32::clockSeed()};
     core::RegionalSettings regional;
     WindowRegistry windows;

@@ -39,6 +39,7 @@ protected:
         session.params.Nt = 3;
         env.workingFolder = folder.path();
         env.random = &random;
+        env.autoRunFlag = &autoRunFlag;
         env.now = [] { return core::RegionalSettings::TimePoint{}; };
         env.regional.shortDate = [](auto) { return std::string("01.01.1970"); };
         env.regional.longTime = [](auto) { return std::string("00:00:00"); };
@@ -66,6 +67,7 @@ protected:
 
     TempFolder folder;
     core::Random32 random{7};
+    bool autoRunFlag = false;
     SimulationSession session;
     RunEnvironment env;
     RecordingProgress progress;
@@ -84,7 +86,7 @@ TEST_F(SimulationRunTest, FramesReportLogAndProgress) {
                                         "caption ATP...", "caption Parvalbumin...", "caption Troponin...",
                                         "range 2", "caption Working...", "close"}));
     EXPECT_EQ(progress.advances, 3);
-    EXPECT_TRUE(session.AutoRunFlag);
+    EXPECT_TRUE(autoRunFlag);
     EXPECT_EQ(session.RunNumber, 1);
 
     // The last frame holds the dye-bound calcium of the last step, mirrored, to fifteen digits.

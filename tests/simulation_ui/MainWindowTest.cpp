@@ -214,7 +214,7 @@ private slots:
         s.context.simulation.params.Nr = 1;
         s.main()->ButtonRun->click();
         QCOMPARE(lastMessage(), QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
-        QVERIFY(!s.context.simulation.AutoRunFlag);
+        QVERIFY(!s.context.confocal.AutoRunFlag);
         QCOMPARE(s.context.simulation.RunNumber, 0);
 
         s.context.simulation.params.Nr = 4;
@@ -242,7 +242,7 @@ private slots:
         dialogs_->cancel();
         s.main()->ButtonRun->click();
         QCOMPARE(dialogs_->titles, (QStringList{"Save final array and image"}));
-        QVERIFY(s.context.simulation.AutoRunFlag);
+        QVERIFY(s.context.confocal.AutoRunFlag);
         QCOMPARE(s.context.simulation.times.RunStartDate, std::string("17/12/2026"));
         QCOMPARE(s.context.simulation.RunNumber, 0);
         QCOMPARE(s.main()->Memo1->toPlainText(), QString());

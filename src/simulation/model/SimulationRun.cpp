@@ -57,7 +57,8 @@ void checkRunGrid(const SimulationParameters& p) {
 }
 
 void beginRun(SimulationSession& session, const RunEnvironment& env) {
-    session.AutoRunFlag = true;
+    if (env.autoRunFlag)
+        *env.autoRunFlag = true;
     const auto now = env.now();
     session.times.RunStartDate = env.regional.shortDate(now);
     session.times.RunStartTime = env.regional.longTime(now);

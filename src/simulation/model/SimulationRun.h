@@ -16,8 +16,6 @@ namespace zendral::simulation {
 // bookkeeping and the fields of the latest run.
 struct SimulationSession {
     SimulationParameters params;
-    // Set by every run; cleared only at the end of an automatic laser scan, which the 3-D window reads.
-    bool AutoRunFlag = false;
     int RunNumber = 0;
     RunTimes times;
     SimulationState state;
@@ -47,6 +45,8 @@ struct RunEnvironment {
     std::filesystem::path workingFolder;
     core::RegionalSettings regional;
     core::Random32* random = nullptr; // the program's generator; required
+    // The automatic-run flag the 3-D window keeps: every run sets it.
+    bool* autoRunFlag = nullptr;
     std::function<core::RegionalSettings::TimePoint()> now = [] { return std::chrono::system_clock::now(); };
     SolverKind solver = SolverKind::Band;
 };
@@ -59,7 +59,7 @@ inline constexpr const char* kProgressRangeError = "QProgressBar property out of
 // run happens.
 void checkRunGrid(const SimulationParameters& p);
 
-// The start of every run: the automatic-run flag is set and the start date and time recorded.
+// The start of every run: the automatic-run flag (when given) is set and the start date and time recorded.
 void beginRun(SimulationSession& session, const RunEnvironment& env);
 
 // The run proper, after the automatic-run questions: progress window, log, resting state, fields, the Nt

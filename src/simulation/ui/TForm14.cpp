@@ -284,9 +284,10 @@ void TForm14::ButtonRunClick() {
     env.workingFolder = workingFolder().toStdString();
     env.regional = context_.regional;
     env.random = &context_.random;
+    env.autoRunFlag = &context_.confocal.AutoRunFlag;
     beginRun(session, env);
 
-    if (Auto->isChecked() && session.AutoRunFlag) {
+    if (Auto->isChecked() && context_.confocal.AutoRunFlag) {
         {
             confocal::LaserHost host;
             host.autoTicked = [this] { return Auto->isChecked(); };
