@@ -40,6 +40,19 @@ bool QtDialogService::execSave(QWidget* parent, FileDialogState& state) {
     return execFileDialog(parent, state, QFileDialog::AcceptSave);
 }
 
+bool QtDialogService::execOpenFiles(QWidget* parent, FileDialogState& state, QStringList& files) {
+    QFileDialog dialog(parent, state.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (!state.filter.isEmpty()) dialog.setNameFilter(state.filter);
+    files.clear();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    files = dialog.selectedFiles();
+    if (!files.isEmpty()) state.fileName = files.constFirst();
+    return !files.isEmpty();
+}
+
 void QtDialogService::message(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     box.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -26,6 +27,8 @@ public:
     // goes into state.fileName and the call returns true; a cancelled dialog changes nothing.
     virtual bool execOpen(QWidget* parent, FileDialogState& state) = 0;
     virtual bool execSave(QWidget* parent, FileDialogState& state) = 0;
+    // An open dialog in which several files may be chosen; they go into files (empty when cancelled).
+    virtual bool execOpenFiles(QWidget* parent, FileDialogState& state, QStringList& files) = 0;
     // A modal message box with an OK button.
     virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
 
@@ -39,6 +42,7 @@ class QtDialogService : public DialogService {
 public:
     bool execOpen(QWidget* parent, FileDialogState& state) override;
     bool execSave(QWidget* parent, FileDialogState& state) override;
+    bool execOpenFiles(QWidget* parent, FileDialogState& state, QStringList& files) override;
     void message(QWidget* parent, const QString& caption, const QString& text) override;
 };
 

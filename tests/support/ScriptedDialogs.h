@@ -16,10 +16,23 @@ public:
     ~ScriptedDialogs() override { setInstance(nullptr); }
 
     void answer(const QString& fileName) { answers_.emplace_back(fileName); }
+    // The files chosen in the next multi-select dialog.
+    void answerFiles(const QStringList& files) { fileAnswers_.push_back(files); }
     void cancel() { answers_.emplace_back(std::nullopt); }
 
     bool execOpen(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
     bool execSave(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
+    bool execOpenFiles(QWidget*, zendral::app::FileDialogState& state, QStringList& files) override {
+        titles.append(state.title);
+        files.clear();
+        if (fileAnswers_.empty()) {
+            ++unanswered;
+            return false;
+        }
+        files = fileAnswers_.front();
+        fileAnswers_.pop_front();
+        return !files.isEmpty();
+    }
     void message(QWidget*, const QString& caption, const QString& text) override {
         captions.append(caption);
         messages.append(text);
@@ -44,4 +57,5 @@ private:
         return true;
     }
     std::deque<std::optional<QString>> answers_;
+    std::deque<QStringList> fileAnswers_;
 };

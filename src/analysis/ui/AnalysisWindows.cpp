@@ -2,11 +2,13 @@
 
 #include "app/ErrorHandler.h"
 #include "app/WindowLook.h"
+#include "confocal/ui/TForm8.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextConvert.h"
 #include "core/TextFile.h"
+#include "simulation/ui/TForm14.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -63,7 +65,6 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
     Cutmenu = graphic->addAction(QStringLiteral("Cut"));
     Profile1 = graphic->addAction(QStringLiteral("Profile"));
     N3D1 = graphic->addAction(QStringLiteral("3D"));
-    N3D1->setEnabled(false); // the 3-D window is not part of the program yet
     Notepad1 = menuBar()->addAction(QStringLiteral("Notepad"));
 
     auto* central = new QWidget(this);
@@ -137,6 +138,7 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
     onEvent(Cutmenu, &QAction::triggered, this, [this] { CutmenuClick(); });
     onEvent(Profile1, &QAction::triggered, this, [this] { Profile1Click(); });
     onEvent(Notepad1, &QAction::triggered, this, [this] { Notepad1Click(); });
+    onEvent(N3D1, &QAction::triggered, this, [this] { N3D1Click(); });
     onEvent(FileDrawButton, &QPushButton::clicked, this, [this] { FileDrawButtonClick(); });
     onEvent(statbutton, &QPushButton::clicked, this, [this] { statbuttonClick(); });
     onEvent(Clearbutton, &QPushButton::clicked, this, [this] { ClearbuttonClick(); });
@@ -340,6 +342,18 @@ void TForm1::DrawCut(int first, int second) {
         menu->deleteLater();
     }
     PathEdit->setText(QStringLiteral("Your Cut,Thanks"));
+}
+
+void TForm1::N3D1Click() {
+    auto* window = new confocal::TForm8(context_, this);
+    context_.windows.record(window, "Form8");
+    window->show();
+    if (simulation::TForm14* main = context_.windows.latest<simulation::TForm14>())
+        window->SaveEdit->setText(main->workingFolder() + QStringLiteral("/conv.txt"));
+    if (window->OpenDialog1Files.isEmpty()) {
+        context_.windows.forget<confocal::TForm8>();
+        delete window;
+    }
 }
 
 void TForm1::Profile1Click() {

@@ -70,6 +70,8 @@ public:
     void statbuttonClick();
     void CutmenuClick();
     void Profile1Click();
+    // "3D": a 3-D window on a frame series, owned by this window.
+    void N3D1Click();
     // A click on the surface's point (x, value, z), in the axes' values.
     void Chart1ClickSeries(double x, double value, double z);
     // The cut between two limits, into a new cut window.

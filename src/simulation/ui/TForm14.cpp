@@ -6,6 +6,7 @@
 #include "app/SplashForm.h"
 #include "app/WindowLook.h"
 #include "confocal/ui/TForm11.h"
+#include "confocal/ui/TForm8.h"
 #include "core/TextConvert.h"
 #include "simulation/model/ParameterFile.h"
 #include "simulation/ui/TForm17.h"
@@ -308,7 +309,17 @@ void TForm14::ButtonRunClick() {
 
     WindowRunProgress progress(*this, context_.windows);
     performRun(session, env, progress);
-    // The automatic chain through the analysis and 3-D windows joins here once they exist.
+
+    // An automatic run goes on: an analysis window, its 3-D window on the run's frames, the baseline, and
+    // the laser scan.
+    if (Auto->isChecked() && context_.confocal.AutoRunFlag) {
+        Graphic1Click();
+        analysis::TForm1* analysisWindow = context_.windows.latest<analysis::TForm1>();
+        analysisWindow->N3D1Click();
+        confocal::TForm8* window = context_.windows.latest<confocal::TForm8>();
+        window->set0Click();
+        window->laser_function(nullptr);
+    }
 }
 
 } // namespace zendral::simulation

@@ -1,0 +1,125 @@
+#include "confocal/ui/ConfocalWindows.h"
+
+#include "app/ErrorHandler.h"
+#include "app/WindowLook.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+
+namespace zendral::confocal {
+
+namespace {
+
+constexpr Qt::WindowFlags kNoBorderIcons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+QProgressBar* smoothBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+} // namespace
+
+void repaintProgress(QWidget* window, bool force) {
+    static QElapsedTimer sincePaint;
+    if (!force && sincePaint.isValid() && sincePaint.elapsed() < 40) return;
+    sincePaint.restart();
+    window->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    window->repaint();
+}
+
+TForm9::TForm9(QWidget* owner)
+    : QDialog(owner, kNoBorderIcons)
+    , Label1(new QLabel(this))
+    , ProgressBar1(smoothBar(this)) {
+    setWindowTitle(QStringLiteral("Zendral -Checking Data"));
+    setFixedSize(219, 54);
+    app::silverBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(ProgressBar1);
+    app::centreOnScreen(this);
+}
+
+TForm10::TForm10(QWidget* owner)
+    : QDialog(owner, kNoBorderIcons)
+    , ProgressBar1(smoothBar(this)) {
+    setWindowTitle(QStringLiteral("Zendral -Loading-"));
+    setFixedSize(219, 30);
+    app::silverBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(ProgressBar1);
+    app::centreOnScreen(this);
+}
+
+TForm12::TForm12(QWidget* owner)
+    : QDialog(owner, kNoBorderIcons)
+    , xlabel(new QLabel(this))
+    , ylabel(new QLabel(this))
+    , zlabel(new QLabel(this))
+    , Label1(new QLabel(this))
+    , xprogress(smoothBar(this))
+    , yprogress(smoothBar(this))
+    , zprogress(smoothBar(this)) {
+    setWindowTitle(QStringLiteral("Zendral -Progress-"));
+    setFixedSize(322, 153);
+    app::silverBackground(this);
+    const std::pair<QLabel*, QProgressBar*> rows[] = {
+        {xlabel, xprogress}, {ylabel, yprogress}, {zlabel, zprogress}};
+    int top = 13;
+    for (const auto& [label, bar] : rows) {
+        label->setGeometry(16, top, 280, 16);
+        bar->setGeometry(16, top + 19, 289, 17);
+        top += 48;
+    }
+    Label1->setGeometry(240, 13, 60, 16);
+    app::centreOnScreen(this);
+}
+
+TForm15::TForm15(QWidget* owner)
+    : QWidget(owner,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    , Chart1(new charts::SurfaceChart(Series1, this))
+    , TeeCommander1(new charts::ChartToolbar(*Chart1, this)) {
+    setWindowTitle(QStringLiteral("Zendral -3D-"));
+    resize(792, 566);
+    Chart1->setTitle(QStringLiteral("Final Result-3D"));
+    Chart1->setChart3DPercent(50);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TeeCommander1->setFixedHeight(33);
+    layout->addWidget(TeeCommander1);
+    layout->addWidget(Chart1, 1);
+}
+
+UpDown::UpDown(int minimum, int maximum, int increment, QWidget* parent)
+    : QWidget(parent)
+    , up(new QToolButton(this))
+    , down(new QToolButton(this))
+    , minimum_(minimum)
+    , maximum_(maximum)
+    , increment_(increment) {
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QToolButton* b : {up, down}) {
+        b->setFixedSize(16, 11);
+        layout->addWidget(b);
+    }
+    app::onEvent(up, &QToolButton::clicked, this, [this] { click(+1); });
+    app::onEvent(down, &QToolButton::clicked, this, [this] { click(-1); });
+}
+
+void UpDown::click(int direction) {
+    if (changing) changing();
+    position_ = std::clamp(position_ + direction * increment_, minimum_, std::max(minimum_, maximum_));
+    emit clicked();
+}
+
+} // namespace zendral::confocal

@@ -1,0 +1,80 @@
+// The program's main road: "Run" with "Auto" ticked goes from the simulation through the analysis and
+// 3-D windows to the laser scan's files and bitmap.
+
+#include "../support/ScriptedDialogs.h"
+
+#include "app/StartUp.h"
+#include "confocal/ui/TForm11.h"
+#include "confocal/ui/TForm8.h"
+#include "core/TextFile.h"
+#include "simulation/model/ParameterFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zendral;
+
+class MainRoadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autoRunFromRunToTheBitmap() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QDir::setCurrent(folder.path());
+        ScriptedDialogs dialogs;
+        app::AppContext context;
+        const auto program = app::startUp(context, 0);
+        simulation::TForm14* main = program->Form14.get();
+        main->show();
+
+        // A small grid, loaded from a parameter file.
+        simulation::SimulationParameters p;
+        p.Nr = 4;
+        p.Nx = 110;
+        p.Nt = 5;
+        const QString parameters = folder.filePath("small.txt");
+        simulation::saveParameterFile(parameters.toStdString(), p, '.');
+        dialogs.answer(parameters);
+        main->Load1->trigger();
+        QCOMPARE(context.simulation.params.Nt, 5);
+
+        main->Auto->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            auto* laser = context.windows.latest<confocal::TForm11>();
+            QVERIFY(laser);
+            laser->RadEdit->setText("3");
+            laser->PosEdit->setText("1");
+            laser->StepEdit->setText("20");
+            laser->DoneButton->click();
+        });
+        const QString base = folder.filePath("road");
+        dialogs.answer(base);
+        main->ButtonRun->click();
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join(" | ")));
+
+        const QDir dir(folder.path());
+        QCOMPARE(dir.entryList({"Buffer_Ca*.txt"}, QDir::Files).size(), 5);
+        QVERIFY(dir.exists("AutoReport.txt"));
+        QCOMPARE(dir.entryList({"Conv*.txt"}, QDir::Files).size(), 5);
+        const std::string log = core::readWholeFile((base + ".txt").toStdString());
+        QVERIFY(log.rfind("#######Final result#######\r\n", 0) == 0);
+        QVERIFY(log.find("Rad=3; Position=1; Step=20\r\n5 files\r\n") != std::string::npos);
+        QVERIFY(log.find("#######Array#######") != std::string::npos);
+        const std::string data = core::readWholeFile((base + "_OnlyData.txt").toStdString());
+        QCOMPARE(std::count(data.begin(), data.end(), '\n'), 5);
+        // K = Trunc((219 - 6)/20) = 10: eleven values per line.
+        const std::string first = data.substr(0, data.find("\r\n"));
+        QCOMPARE(std::count(first.begin(), first.end(), ' '), 2 * 10);
+        QImage bitmap(base + ".bmp");
+        QVERIFY(!bitmap.isNull());
+        QVERIFY(!main->Auto->isChecked());
+        QVERIFY(!context.confocal.AutoRunFlag);
+        QCOMPARE(context.windows.latest<confocal::TForm8>()->ListBox2->count(), 5);
+    }
+};
+
+QTEST_MAIN(MainRoadTest)
+#include "MainRoadTest.moc"
