@@ -76,7 +76,9 @@ public:
         window_->ProgressBar1->setMinimum(0);
         window_->ProgressBar1->setMaximum(K);
         window_->ProgressBar1->setValue(0);
-        repaintProgress(window_.get(), true);
+        // A frame takes milliseconds: its window is painted with the throttled repaints, not at once, so
+        // that 400 frames do not spend seconds mapping windows.
+        repaintProgress(window_.get());
     }
     void position(int) override {
         window_->ProgressBar1->setValue(window_->ProgressBar1->value() + 1);
