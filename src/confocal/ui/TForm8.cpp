@@ -486,23 +486,11 @@ void TForm8::ShowButtonClick() {
     state.DisplayMode = "show";
     Timer1->stop();
     const Volume V = frameVolume(n, SaveConvCheck->isChecked() ? SaveEdit->text() : QString());
-    auto progress = std::make_unique<TForm10>(this);
-    context_.windows.record(progress.get(), "Form10");
-    progress->show();
-    progress->ProgressBar1->setRange(0, V.nx());
-    progress->ProgressBar1->setValue(0);
-    Scene scene = viewMatrix_.beginDrawing(controls());
     for (const auto& [upDown, label] :
          {std::pair{Movx, Labelmovx}, std::pair{movy, Labelmovy}, std::pair{movz, labelmovz},
           std::pair{rotx, labelrotx}, std::pair{roty, Labelroty}, std::pair{rotz, Labelrotz}})
         label->setText(QString::number(upDown->position()));
-    drawShow(scene, V, state.GlobalMax);
-    progress->ProgressBar1->setValue(V.nx());
-    repaintProgress(progress.get(), true);
-    viewMatrix_.endDrawing(scene);
-    scaleedit->setText(QStringLiteral("1"));
-    progress.reset();
-    view->setScene(std::move(scene));
+    drawView(V, [&](Scene& scene) { drawShow(scene, V, state.GlobalMax); });
     GroupBox1->show();
     GroupBox1->setEnabled(true);
     chop->setEnabled(true);
@@ -526,21 +514,26 @@ void TForm8::chopClick() {
     state.DisplayMode = "chop";
     Timer1->stop();
     const Volume V = frameVolume(n, QString());
+    drawView(V, [&](Scene& scene) { drawChop(scene, V, state.GlobalMax); });
+    GroupBox1->show();
+    GroupBox1->setEnabled(true);
+    status(QStringLiteral("3D Finished"));
+}
+
+void TForm8::drawView(const Volume& V, const std::function<void(Scene&)>& draw) {
     auto progress = std::make_unique<TForm10>(this);
     context_.windows.record(progress.get(), "Form10");
     progress->show();
     progress->ProgressBar1->setRange(0, V.nx());
+    progress->ProgressBar1->setValue(0);
     Scene scene = viewMatrix_.beginDrawing(controls());
-    drawChop(scene, V, state.GlobalMax);
+    draw(scene);
     progress->ProgressBar1->setValue(V.nx());
     repaintProgress(progress.get(), true);
     viewMatrix_.endDrawing(scene);
     scaleedit->setText(QStringLiteral("1"));
     progress.reset();
     view->setScene(std::move(scene));
-    GroupBox1->show();
-    GroupBox1->setEnabled(true);
-    status(QStringLiteral("3D Finished"));
 }
 
 void TForm8::redrawForMode(bool startAnimation) {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -119,6 +120,9 @@ private:
     // The fibre volume of entry n, read at its own size, and convolved when "Conv." is ticked.
     Volume frameVolume(int n, const QString& sliceFile);
     ViewControls controls() const;
+    // A view drawn with its loading window: the recording is framed by the accumulated view matrix and
+    // replaces the drawing surface's scene.
+    void drawView(const Volume& V, const std::function<void(Scene&)>& draw);
     void redrawForMode(bool startAnimation);
     void status(const QString& text) const;
     void message(const QString& text);
