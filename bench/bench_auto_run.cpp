@@ -4,6 +4,7 @@
 // Needs a display (xvfb-run).
 
 #include "../tests/support/ScriptedDialogs.h"
+#include "../tests/support/StartedProgram.h"
 
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/StartUp.h"
@@ -44,12 +45,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    QDir::setCurrent(folder.path());
     ScriptedDialogs dialogs;
-    app::AppContext context;
-    const auto program = app::startUp(context, 0);
-    simulation::TForm14* main = program->Form14.get();
-    main->show();
+    StartedProgram started;
+    started.start(folder.path());
+    app::AppContext& context = started.context;
+    simulation::TForm14* main = started.program->Form14.get();
 
     // Through the button.
     main->Auto->setChecked(true);

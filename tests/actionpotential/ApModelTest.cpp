@@ -1,4 +1,5 @@
 #include "../simulation/TempFolder.h"
+#include "../support/ErrorOf.h"
 
 #include "actionpotential/model/ApRun.h"
 #include "core/Errors.h"
@@ -15,15 +16,6 @@ namespace {
 
 ApParameters defaults() {
     return convertApParameters(defaultApTexts('.'), '.');
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::ZendralError& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 TEST(ApModel, WorkedValues) {

@@ -1,4 +1,5 @@
 #include "../support/ScriptedDialogs.h"
+#include "../support/StartedProgram.h"
 
 #include "actionpotential/ui/TForm20.h"
 #include "app/StartUp.h"
@@ -17,25 +18,16 @@ class ApWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Started {
-        explicit Started(const QString& folder) {
-            QDir::setCurrent(folder);
-            program = app::startUp(context, 0);
-            program->Form14->show();
-        }
+    struct Started : StartedProgram {
+        explicit Started(const QString& folder) { start(folder); }
         TForm20* open() {
             program->Form14->Save1->trigger();
             return context.windows.latest<TForm20>();
         }
-        app::AppContext context;
-        std::unique_ptr<app::Program> program;
     };
 
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
-    QString lastMessage() const {
-        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
-    }
 
 private slots:
     void init() { dialogs_ = new ScriptedDialogs; }
@@ -55,7 +47,7 @@ private slots:
         QCOMPARE(w->editByName("zero_level")->text(), QStringLiteral("-0.012"));
         // "Save" before any run.
         w->Save1->trigger();
-        QCOMPARE(lastMessage(), QStringLiteral("No results to save"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No results to save"));
         QVERIFY(dialogs_->titles.isEmpty());
     }
 
@@ -66,7 +58,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w->RUN1->trigger();
-        QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(lastMessage()));
+        QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->lastMessage()));
         QCOMPARE(w->results().StepCount, 9000);
         QCOMPARE(w->results().NodeCount, 21);
         QCOMPARE(w->Series1.count(), 9001u * 21u);
@@ -104,12 +96,12 @@ private slots:
         QCOMPARE(w->results().StepCount, 2);
         w->editByName("Delta_T")->setText("0,001");
         w->RUN1->trigger();
-        QCOMPARE(lastMessage(), QStringLiteral("'0,001' is not a valid floating point value"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'0,001' is not a valid floating point value"));
         w->editByName("Delta_T")->setText("0.001");
         w->editByName("Radius")->setText("0");
         w->RUN1->trigger();
         QCOMPARE(
-            lastMessage(),
+            dialogs_->lastMessage(),
             QStringLiteral(
                 "Radius = 0 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"));
         QCOMPARE(w->results().StepCount, 2); // the earlier results stay

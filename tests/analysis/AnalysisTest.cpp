@@ -1,3 +1,5 @@
+#include "../support/ErrorOf.h"
+
 #include "analysis/model/Analysis.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
@@ -10,15 +12,6 @@ using namespace zendral;
 using namespace zendral::analysis;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::ZendralError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 SurfaceSeries testSurface() {
     SurfaceSeries s;
@@ -87,8 +80,7 @@ TEST(Cuts, XCutOfTheTestSurface) {
     EXPECT_EQ(cut.gridX(1), 3);
     std::string expected;
     for (int k = 0; k <= 10; ++k) {
-        if (k > 0)
-            expected += "\r\n";
+        if (k > 0) expected += "\r\n";
         expected += std::to_string(30 * k) + "  " + std::to_string(40 * k) + "  " + std::to_string(50 * k);
     }
     EXPECT_EQ(cutFileText(cut, '.'), expected);

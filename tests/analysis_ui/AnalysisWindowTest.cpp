@@ -1,4 +1,5 @@
 #include "../support/ScriptedDialogs.h"
+#include "../support/StartedProgram.h"
 
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/ErrorHandler.h"
@@ -20,28 +21,18 @@ class AnalysisWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Started {
-        explicit Started(const QString& folder) {
-            QDir::setCurrent(folder);
-            program = app::startUp(context, 0);
-            program->Form14->show();
-        }
+    struct Started : StartedProgram {
+        explicit Started(const QString& folder) { start(folder); }
         TForm1* analysis() {
             program->Form14->Graphic1->trigger();
             TForm1* window = context.windows.latest<TForm1>();
             if (!window) qFatal("no analysis window");
             return window;
         }
-        app::AppContext context;
-        std::unique_ptr<app::Program> program;
     };
 
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
-
-    QString lastMessage() const {
-        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
-    }
 
     QString writeFile(const QString& name, const std::string& content) {
         const QString path = folder_.filePath(name);
@@ -112,7 +103,7 @@ private slots:
         QVERIFY(!w->FileDrawButton->isEnabled());
         QCOMPARE(w->PathEdit->text(), QStringLiteral("No opened file"));
         app::guard(w, [w] { w->FileDrawButtonClick(); }); // the handler, the button being disabled: no file
-        QCOMPARE(lastMessage(), QStringLiteral("File not found"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("File not found"));
     }
 
     void trackBarSetsTheDepth() {
@@ -145,10 +136,10 @@ private slots:
         QCOMPARE(stats->locateeditZ->text(), QStringLiteral("300"));
         stats->locateeditX->setText("11");
         stats->locatebutton->click();
-        QCOMPARE(lastMessage(), QStringLiteral("No value found at XZ: 12 4"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No value found at XZ: 12 4"));
         stats->locateeditX->setText("");
         stats->locatebutton->click();
-        QCOMPARE(lastMessage(), QStringLiteral("'' is not a valid integer value"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'' is not a valid integer value"));
 
         // The popup's "Statistics" acts on the newest analysis window, even on an empty surface.
         TForm1* second = s.analysis();
@@ -204,7 +195,7 @@ private slots:
         TForm4* before = s.context.windows.latest<TForm4>();
         menu->Value1edit->setText("x");
         menu->MagicButton->click();
-        QCOMPARE(lastMessage(), QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'x' is not a valid integer value"));
         QCOMPARE(s.context.windows.latest<TForm4>(), before);
         QVERIFY(s.context.analysis.CutActive);
         menu->close();
@@ -297,7 +288,7 @@ private slots:
         profile->Xvalue2edit->setText("12");
         dialogs_->answer(folder_.filePath("z"));
         profile->saveprofilebutton->click();
-        QCOMPARE(lastMessage(), QStringLiteral("No value found at XZ: 4 12"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No value found at XZ: 4 12"));
         QCOMPARE(core::readWholeFile(folder_.filePath("z.txt").toStdString()),
                  std::string("150 180 210 240 270 300 "));
     }

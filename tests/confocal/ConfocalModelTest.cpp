@@ -1,4 +1,5 @@
 #include "../simulation/TempFolder.h"
+#include "../support/ErrorOf.h"
 
 #include "confocal/model/Convolution.h"
 #include "confocal/model/Frames.h"
@@ -30,15 +31,6 @@ Frame frameOf(int R, int C, double (*f)(int, int)) {
         for (int c = 0; c < C; ++c)
             G[r][c] = f(r, c);
     return G;
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::ZendralError& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 TEST(FibreVolume, Rebuild) {

@@ -2,6 +2,7 @@
 // 3-D windows to the laser scan's files and bitmap.
 
 #include "../support/ScriptedDialogs.h"
+#include "../support/StartedProgram.h"
 
 #include "app/StartUp.h"
 #include "confocal/ui/TForm11.h"
@@ -23,12 +24,11 @@ private slots:
     void autoRunFromRunToTheBitmap() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QDir::setCurrent(folder.path());
         ScriptedDialogs dialogs;
-        app::AppContext context;
-        const auto program = app::startUp(context, 0);
-        simulation::TForm14* main = program->Form14.get();
-        main->show();
+        StartedProgram started;
+        started.start(folder.path());
+        app::AppContext& context = started.context;
+        simulation::TForm14* main = started.program->Form14.get();
 
         // A small grid, loaded from a parameter file.
         simulation::SimulationParameters p;

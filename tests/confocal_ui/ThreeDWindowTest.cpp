@@ -1,4 +1,5 @@
 #include "../support/ScriptedDialogs.h"
+#include "../support/StartedProgram.h"
 
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/StartUp.h"
@@ -23,11 +24,9 @@ class ThreeDWindowTest : public QObject {
 private:
     // A started program with an analysis window, and ten frames (by default small: 4 rows, 16 columns)
     // whose values grow with the frame.
-    struct Started {
+    struct Started : StartedProgram {
         explicit Started(const QString& folder, int rows = 4, int cols = 16) {
-            QDir::setCurrent(folder);
-            program = app::startUp(context, 0);
-            program->Form14->show();
+            start(folder);
             program->Form14->Graphic1->trigger();
             for (int f = 0; f < 10; ++f) {
                 core::TMatrix field(rows, cols);
@@ -50,16 +49,11 @@ private:
             w->set0Click();
             return w;
         }
-        app::AppContext context;
-        std::unique_ptr<app::Program> program;
         QStringList files;
     };
 
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
-    QString lastMessage() const {
-        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
-    }
 
 private slots:
     void init() {
@@ -97,23 +91,23 @@ private slots:
         Started s(folder_.path());
         TForm8* w = s.open(*dialogs_, s.files);
         QTest::keyClick(w->Edit1, Qt::Key_5);
-        QCOMPARE(lastMessage(), QStringLiteral("Must select 0 file"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
         QCOMPARE(w->Edit1->text(), QStringLiteral("1")); // the key did nothing else
         w->ShowButtonClick();
-        QCOMPARE(lastMessage(), QStringLiteral("Must select 0 file"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
         w->Edit1->setText("0");
         w->ShowButtonClick();
-        QCOMPARE(lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
+        QCOMPARE(dialogs_->lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
         w->ListBox2->setCurrentRow(2);
         w->ListBox2DblClick();
-        QCOMPARE(lastMessage(), QStringLiteral("Must select zero file"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select zero file"));
         w->ListBox2->clearSelection();
         w->ListBox2->setCurrentRow(-1);
         w->set0Click();
-        QCOMPARE(lastMessage(), QStringLiteral("No selected file"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
         QVERIFY(w->ShowButton->isEnabled() && w->conv->isEnabled());
         w->laser_function(nullptr);
-        QCOMPARE(lastMessage(), QStringLiteral("Must select 0 file"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
     }
 
     void set0AndShow() {
@@ -184,7 +178,7 @@ private slots:
         w->ListBox2->clear();
         w->ListBox2->addItems({folder_.filePath("test12.txt"), folder_.filePath("test3.txt")});
         w->order->click();
-        QCOMPARE(lastMessage(), QStringLiteral("'t12' is not a valid integer value"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'t12' is not a valid integer value"));
         QCOMPARE(QFileInfo(w->ListBox2->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
         w->AlphClick();
         QCOMPARE(QFileInfo(w->ListBox2->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
@@ -239,7 +233,7 @@ private slots:
         second->playClick();
         for (int tick = 0; tick < 4; ++tick)
             second->Timer1Timer();
-        QCOMPARE(lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
+        QCOMPARE(dialogs_->lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
         QVERIFY(!second->Timer1->isActive());
         QCOMPARE(second->Edit1->text(), QStringLiteral("5"));
     }

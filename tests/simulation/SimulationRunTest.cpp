@@ -1,3 +1,4 @@
+#include "../support/ErrorOf.h"
 #include "TempFolder.h"
 
 #include "core/Errors.h"
@@ -48,14 +49,6 @@ protected:
         checkRunGrid(session.params);
         beginRun(session, env);
         return performRun(session, env, progress);
-    }
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const core::ZendralError& e) {
-            return e.what();
-        }
-        return "no error";
     }
     std::vector<std::string> files() const {
         std::vector<std::string> names;

@@ -1,4 +1,5 @@
 #include "../support/ScriptedDialogs.h"
+#include "../support/StartedProgram.h"
 
 #include "app/StartUp.h"
 #include "confocal/ui/TForm11.h"
@@ -32,14 +33,12 @@ class MainWindowTest : public QObject {
 
 private:
     // A started program on a small grid, working in a fresh folder.
-    struct Started {
+    struct Started : StartedProgram {
         explicit Started(const QString& folder) {
             context.regional.shortDate = [](auto) { return std::string("17/12/2026"); };
             context.regional.longTime = [](auto) { return std::string("10:00:00"); };
             context.random.setSeed(1);
-            QDir::setCurrent(folder);
-            program = app::startUp(context, 0);
-            main()->show();
+            start(folder);
         }
         TForm14* main() const { return program->Form14.get(); }
         TForm17* parameters() const { return program->Form17.get(); }
@@ -48,16 +47,10 @@ private:
             context.simulation.params.Nx = 110;
             context.simulation.params.Nt = 3;
         }
-        app::AppContext context;
-        std::unique_ptr<app::Program> program;
     };
 
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
-
-    QString lastMessage() const {
-        return dialogs_->messages.isEmpty() ? QString() : dialogs_->messages.last();
-    }
 
 private slots:
     void init() {
@@ -160,7 +153,7 @@ private slots:
             s.parameters()->Done->click();
             QCOMPARE((dialogs_->captions.isEmpty() ? QString() : dialogs_->captions.last()),
                      QStringLiteral("Zendral"));
-            QCOMPARE(lastMessage(), QString::fromLatin1(c.message));
+            QCOMPARE(dialogs_->lastMessage(), QString::fromLatin1(c.message));
             QVERIFY(s.parameters()->isVisible());
             QCOMPARE(s.context.simulation.params.HalfSarcomereLength, 2);
             QCOMPARE(s.parameters()->edit(c.edit)->text(), QString::fromLatin1(c.text));
@@ -213,14 +206,15 @@ private slots:
         s.smallGrid();
         s.context.simulation.params.Nr = 1;
         s.main()->ButtonRun->click();
-        QCOMPARE(lastMessage(), QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
+        QCOMPARE(dialogs_->lastMessage(),
+                 QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
         QVERIFY(!s.context.confocal.AutoRunFlag);
         QCOMPARE(s.context.simulation.RunNumber, 0);
 
         s.context.simulation.params.Nr = 4;
         s.context.simulation.params.Nt = 0;
         s.main()->ButtonRun->click();
-        QCOMPARE(lastMessage(), QStringLiteral("QProgressBar property out of range"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("QProgressBar property out of range"));
         QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // released on the error too
         QCOMPARE(s.context.simulation.RunNumber, 1);
         QVERIFY(s.main()->Memo1->toPlainText().startsWith(" ________  Run # 1"));
@@ -300,7 +294,7 @@ private slots:
         QVERIFY(again != dialog);
         again->Edit1->setText("Run1");
         again->CreateButton->click();
-        QCOMPARE(lastMessage(), QStringLiteral("I/O error 183"));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("I/O error 183"));
         QVERIFY(again->isVisible());
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
     }

@@ -38,6 +38,8 @@ public:
         messages.append(text);
     }
 
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
+
     QStringList titles;   // the title of every file dialog shown
     QStringList captions; // of every message box
     QStringList messages;
