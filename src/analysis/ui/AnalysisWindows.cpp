@@ -194,22 +194,22 @@ void TForm1::FileDrawButtonClick() {
         RefreshOnExit refresh{Chart1};
         plotMatrixFile(context_.analysis.OpenedFile, Series1);
     }
-    Chart1->setChart3DPercent(50);
-    setTrackBarPosition(5);
-    for (QWidget* w : std::initializer_list<QWidget*>{Clearbutton, clearpalettecheck, statbutton})
-        w->setEnabled(true);
-    PathEdit->setText(QStringLiteral("Chart plotted"));
+    surfaceDrawn(QStringLiteral("Chart plotted"));
 }
 
 void TForm1::DrawButtonClick() {
     context_.analysis.MaxZ = context_.analysis.MinZ = context_.analysis.MedZ = 0;
     addTestSurface(Series1);
     Chart1->refresh();
+    surfaceDrawn(QStringLiteral("Test Function"));
+}
+
+void TForm1::surfaceDrawn(const QString& status) {
     Chart1->setChart3DPercent(50);
     setTrackBarPosition(5);
     for (QWidget* w : std::initializer_list<QWidget*>{Clearbutton, clearpalettecheck, statbutton})
         w->setEnabled(true);
-    PathEdit->setText(QStringLiteral("Test Function"));
+    PathEdit->setText(status);
 }
 
 void TForm1::ClearbuttonClick() {

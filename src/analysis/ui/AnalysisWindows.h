@@ -83,6 +83,8 @@ public:
 
 private:
     TForm1* newest() const;
+    // After a surface is drawn: the depth, the track bar, the buttons and the status line.
+    void surfaceDrawn(const QString& status);
     void setTrackBarPosition(int position);
 
     app::AppContext& context_;
