@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 #include "core/Random.h"
 #include "core/Rounding.h"
 
@@ -45,6 +46,29 @@ TEST(Rounding, HalvesToEven) {
     EXPECT_FALSE(roundToInt32(2147483647.5L).has_value()); // rounds to 2^31
     EXPECT_FALSE(roundToInt32(1E300L).has_value());
     EXPECT_FALSE(roundToInt32(__builtin_nanl("")).has_value());
+}
+
+TEST(MemoryBudget, SizesSaturateAndTooLargeIsRefusedWithItsSize) {
+    EXPECT_EQ(saturatingMultiply(1ull << 32, 1ull << 32), UINT64_MAX);
+    EXPECT_EQ(saturatingMultiply(3, 5), 15u);
+    EXPECT_EQ(saturatingAdd(UINT64_MAX, 1), UINT64_MAX);
+    EXPECT_EQ(memoryText(512), "512 bytes");
+    EXPECT_EQ(memoryText(1536), "1.5 KB");
+    EXPECT_EQ(memoryText(34359738368ull), "32.0 GB");
+
+    auto& source = availableMemorySource();
+    const AvailableMemorySource saved = source;
+    source = [] { return std::uint64_t{1} << 30; };
+    EXPECT_NO_THROW(requireMemory(1ull << 30, "A run"));
+    try {
+        requireMemory(UINT64_MAX, "A run with t_end = 1 and Delta_T = 0");
+        ADD_FAILURE() << "no error";
+    } catch (const ZendralError& e) {
+        EXPECT_STREQ(e.what(), "A run with t_end = 1 and Delta_T = 0 needs 16.0 EB of memory, more than the "
+                               "1.0 GB this machine can give");
+    }
+    source = saved;
+    EXPECT_GT(availableMemory(), 0u);
 }
 
 } // namespace
