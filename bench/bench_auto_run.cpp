@@ -24,7 +24,7 @@ using namespace zendral;
 
 namespace {
 
-void typeLaserValues(app::AppContext& context) {
+void typeLaserValues(shell::AppContext& context) {
     QTimer::singleShot(0, [&context] {
         auto* laser = context.windows.latest<confocal::TForm11>();
         laser->RadEdit->setText("7");
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ScriptedDialogs dialogs;
     StartedProgram started;
     started.start(folder.path());
-    app::AppContext& context = started.context;
+    shell::AppContext& context = started.context;
     simulation::TForm14* main = started.program->Form14.get();
 
     // Through the button.

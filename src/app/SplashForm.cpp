@@ -1,7 +1,7 @@
 #include "app/SplashForm.h"
 
 #include "app/Picture.h"
-#include "app/WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QVBoxLayout>
 
@@ -20,7 +20,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(rect());
     Image1->setStyleSheet(QStringLiteral("background: #0b1d3a;"));
-    centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 TForm23::TForm23(QWidget* parent)

@@ -1,20 +1,20 @@
 #include "app/StartUp.h"
 
-#include "app/ErrorHandler.h"
+#include "shell/ErrorHandler.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 namespace zendral::app {
 
-std::unique_ptr<Program> startUp(AppContext& context, int splashMilliseconds) {
+std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseconds) {
     auto splash = std::make_unique<TSplashForm>();
     context.windows.record(splash.get(), "SplashForm");
     splash->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
 
-    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QCoreApplication::setApplicationName(QString::fromLatin1(shell::kApplicationTitle));
 
     auto program = std::make_unique<Program>();
     program->Form14 = std::make_unique<simulation::TForm14>(context);
@@ -29,8 +29,8 @@ std::unique_ptr<Program> startUp(AppContext& context, int splashMilliseconds) {
     context.windows.record(program->Form23.get(), "Form23");
 
     simulation::TForm14* main = program->Form14.get();
-    onEvent(program->Form17.get(), &simulation::TForm17::doneClicked, program->Form17.get(),
-            [main] { main->changeparameters(); });
+    shell::onEvent(program->Form17.get(), &simulation::TForm17::doneClicked, program->Form17.get(),
+                   [main] { main->changeparameters(); });
 
     // The splash stays on the screen for the wait, without the event loop.
     QThread::msleep(static_cast<unsigned long>(splashMilliseconds));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "actionpotential/ui/TForm20.h"
-#include "app/AppContext.h"
 #include "app/SplashForm.h"
+#include "shell/AppContext.h"
 #include "simulation/ui/TForm14.h"
 #include "simulation/ui/TForm17.h"
 
@@ -23,6 +23,6 @@ struct Program {
 // main window is created, then, hidden, the parameters, action-potential, its progress and About
 // windows; after the wait the splash goes. The caller shows the main window, maximised, and enters the event
 // loop.
-std::unique_ptr<Program> startUp(AppContext& context, int splashMilliseconds = 2000);
+std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseconds = 2000);
 
 } // namespace zendral::app

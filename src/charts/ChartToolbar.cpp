@@ -1,9 +1,9 @@
 #include "charts/ChartToolbar.h"
 
-#include "app/DialogService.h"
-#include "app/ErrorHandler.h"
 #include "charts/ChartEditor.h"
 #include "core/Errors.h"
+#include "shell/DialogService.h"
+#include "shell/ErrorHandler.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -45,10 +45,10 @@ ChartToolbar::ChartToolbar(ChartTarget& chart, QWidget* parent)
     saveAction = addAction(QStringLiteral("Save..."));
 
     QWidget* context = parentWidget() ? parentWidget() : this;
-    app::onEvent(editAction, &QAction::triggered, context, [this] { pressEdit(); });
-    app::onEvent(copyAction, &QAction::triggered, context,
-                 [this] { QGuiApplication::clipboard()->setImage(chart_.chartImage()); });
-    app::onEvent(printAction, &QAction::triggered, context, [this] {
+    shell::onEvent(editAction, &QAction::triggered, context, [this] { pressEdit(); });
+    shell::onEvent(copyAction, &QAction::triggered, context,
+                   [this] { QGuiApplication::clipboard()->setImage(chart_.chartImage()); });
+    shell::onEvent(printAction, &QAction::triggered, context, [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, chart_.chartWidget());
         if (dialog.exec() != QDialog::Accepted) return;
@@ -58,10 +58,10 @@ ChartToolbar::ChartToolbar(ChartTarget& chart, QWidget* parent)
         const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(page.topLeft(), size), image);
     });
-    app::onEvent(saveAction, &QAction::triggered, context, [this] {
-        app::FileDialogState dialog{QStringLiteral("Save chart"), QString(),
-                                    QStringLiteral("Pictures (*.png *.bmp)")};
-        if (!app::DialogService::instance().execSave(chart_.chartWidget(), dialog)) return;
+    shell::onEvent(saveAction, &QAction::triggered, context, [this] {
+        shell::FileDialogState dialog{QStringLiteral("Save chart"), QString(),
+                                      QStringLiteral("Pictures (*.png *.bmp)")};
+        if (!shell::DialogService::instance().execSave(chart_.chartWidget(), dialog)) return;
         if (!chart_.chartImage().save(dialog.fileName))
             throw core::ZendralError("Cannot save the chart as \"" + dialog.fileName.toStdString() + "\"");
     });

@@ -2,10 +2,10 @@
 #include "../support/StartedProgram.h"
 
 #include "analysis/ui/AnalysisWindows.h"
-#include "app/ErrorHandler.h"
 #include "app/StartUp.h"
 #include "charts/ChartEditor.h"
 #include "core/TextFile.h"
+#include "shell/ErrorHandler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(w->Series1.palette().empty());
         QVERIFY(!w->FileDrawButton->isEnabled());
         QCOMPARE(w->PathEdit->text(), QStringLiteral("No opened file"));
-        app::guard(w, [w] { w->FileDrawButtonClick(); }); // the handler, the button being disabled: no file
+        shell::guard(w, [w] { w->FileDrawButtonClick(); }); // the handler, the button being disabled: no file
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("File not found"));
     }
 

@@ -27,7 +27,7 @@ private slots:
         ScriptedDialogs dialogs;
         StartedProgram started;
         started.start(folder.path());
-        app::AppContext& context = started.context;
+        shell::AppContext& context = started.context;
         simulation::TForm14* main = started.program->Form14.get();
 
         // A small grid, loaded from a parameter file.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogService.h"
+#include "shell/DialogService.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,7 @@
 
 // Answers the program's dialogs in a test: each file dialog takes the next scripted answer (a name, or
 // nothing for a cancelled dialog); message boxes are recorded. Installed for its lifetime.
-class ScriptedDialogs : public zendral::app::DialogService {
+class ScriptedDialogs : public zendral::shell::DialogService {
 public:
     ScriptedDialogs() { setInstance(this); }
     ~ScriptedDialogs() override { setInstance(nullptr); }
@@ -20,9 +20,9 @@ public:
     void answerFiles(const QStringList& files) { fileAnswers_.push_back(files); }
     void cancel() { answers_.emplace_back(std::nullopt); }
 
-    bool execOpen(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
-    bool execSave(QWidget*, zendral::app::FileDialogState& state) override { return take(state); }
-    bool execOpenFiles(QWidget*, zendral::app::FileDialogState& state, QStringList& files) override {
+    bool execOpen(QWidget*, zendral::shell::FileDialogState& state) override { return take(state); }
+    bool execSave(QWidget*, zendral::shell::FileDialogState& state) override { return take(state); }
+    bool execOpenFiles(QWidget*, zendral::shell::FileDialogState& state, QStringList& files) override {
         titles.append(state.title);
         files.clear();
         if (fileAnswers_.empty()) {
@@ -46,7 +46,7 @@ public:
     int unanswered = 0; // file dialogs shown with no answer left (taken as cancelled)
 
 private:
-    bool take(zendral::app::FileDialogState& state) {
+    bool take(zendral::shell::FileDialogState& state) {
         titles.append(state.title);
         if (answers_.empty()) {
             ++unanswered;

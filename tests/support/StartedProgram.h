@@ -15,6 +15,6 @@ struct StartedProgram {
         program = zendral::app::startUp(context, 0);
         program->Form14->show();
     }
-    zendral::app::AppContext context;
+    zendral::shell::AppContext context;
     std::unique_ptr<zendral::app::Program> program;
 };

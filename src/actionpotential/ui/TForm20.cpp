@@ -1,9 +1,9 @@
 #include "actionpotential/ui/TForm20.h"
 
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 
 #include <QElapsedTimer>
 #include <QFormLayout>
@@ -23,21 +23,21 @@ TForm21::TForm21(QWidget* owner)
     , ProgressBar1(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("Running ..."));
     setFixedSize(294, 76);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
     ProgressBar1->setTextVisible(false);
     setEnabled(false); // it takes no input
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
-TForm20::TForm20(app::AppContext& context, QWidget* owner)
+TForm20::TForm20(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Action Potential"));
     resize(970, 614 + menuBar()->sizeHint().height());
-    app::silverBackground(this);
+    shell::silverBackground(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     Exit1 = file->addAction(QStringLiteral("Exit"));
@@ -89,10 +89,10 @@ TForm20::TForm20(app::AppContext& context, QWidget* owner)
     columns->addLayout(charts, 1);
     setCentralWidget(central);
 
-    SaveDialog2.filter = QString::fromLatin1(app::kTextFilesFilter);
-    app::onEvent(Exit1, &QAction::triggered, this, [this] { CloseClick(); });
-    app::onEvent(RUN1, &QAction::triggered, this, [this] { Button1Click(); });
-    app::onEvent(Save1, &QAction::triggered, this, [this] { ButtonSaveClick(); });
+    SaveDialog2.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    shell::onEvent(Exit1, &QAction::triggered, this, [this] { CloseClick(); });
+    shell::onEvent(RUN1, &QAction::triggered, this, [this] { Button1Click(); });
+    shell::onEvent(Save1, &QAction::triggered, this, [this] { ButtonSaveClick(); });
 }
 
 QLineEdit* TForm20::editByName(const char* name) const {
@@ -163,7 +163,7 @@ void TForm20::ButtonSaveClick() {
     if (results_.NodeCount == 0) throw core::ZendralError("No results to save");
     SaveDialog2.fileName = QStringLiteral("AP");
     SaveDialog2.title = QStringLiteral("Save Simulation");
-    if (!app::DialogService::instance().execSave(this, SaveDialog2)) return;
+    if (!shell::DialogService::instance().execSave(this, SaveDialog2)) return;
     saveApFiles(SaveDialog2.fileName.toStdString(), results_, texts(), context_.regional.decimalSeparator);
 }
 

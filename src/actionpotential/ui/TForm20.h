@@ -1,10 +1,10 @@
 #pragma once
 
 #include "actionpotential/model/ApRun.h"
-#include "app/AppContext.h"
-#include "app/DialogService.h"
 #include "charts/LineChart.h"
 #include "charts/SurfaceChart.h"
+#include "shell/AppContext.h"
+#include "shell/DialogService.h"
 
 #include <QAction>
 #include <QDialog>
@@ -32,7 +32,7 @@ public:
 class TForm20 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm20(app::AppContext& context, QWidget* owner = nullptr);
+    TForm20(shell::AppContext& context, QWidget* owner = nullptr);
 
     QAction* Exit1;
     QAction* RUN1;
@@ -43,7 +43,7 @@ public:
     charts::LineChart* Chart2;
     charts::SurfaceSeries Series1;
     charts::SurfaceChart* Chart1;
-    app::FileDialogState SaveDialog2;
+    shell::FileDialogState SaveDialog2;
 
     // The results of the last run.
     const ApResults& results() const { return results_; }
@@ -56,7 +56,7 @@ private:
     std::array<std::string, kApParameterCount> texts() const;
     void fillCharts();
 
-    app::AppContext& context_;
+    shell::AppContext& context_;
     std::array<QLineEdit*, kApParameterCount> edits_{};
     ApResults results_;
 };

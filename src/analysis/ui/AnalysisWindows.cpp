@@ -1,13 +1,13 @@
 #include "analysis/ui/AnalysisWindows.h"
 
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
 #include "confocal/ui/TForm8.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextConvert.h"
 #include "core/TextFile.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 #include "simulation/ui/TForm14.h"
 
 #include <QCloseEvent>
@@ -28,7 +28,7 @@ namespace zendral::analysis {
 
 namespace {
 
-QString text(double v, const app::AppContext& context) {
+QString text(double v, const shell::AppContext& context) {
     return QString::fromStdString(core::realToText(v, context.regional.decimalSeparator));
 }
 
@@ -51,12 +51,12 @@ const char* const kTextEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrit
 
 // ---------------------------------------------------------------- the analysis window
 
-TForm1::TForm1(app::AppContext& context, QWidget* owner)
+TForm1::TForm1(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral -Analysis- "));
     setMinimumSize(612, 459);
-    app::silverBackground(this);
+    shell::silverBackground(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     Openfile1 = file->addAction(QStringLiteral("Open file..."));
@@ -119,7 +119,7 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
-    OpenDialog1.filter = QString::fromLatin1(app::kTextFilesFilter);
+    OpenDialog1.filter = QString::fromLatin1(shell::kTextFilesFilter);
 
     ChartPopMenu = new QMenu(this);
     Opennewfile1 = ChartPopMenu->addAction(QStringLiteral("Open new file"));
@@ -132,7 +132,7 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
     connect(Chart1, &charts::SurfaceChart::popupRequested, this,
             [this](const QPoint& at) { ChartPopMenu->popup(at); });
 
-    using app::onEvent;
+    using shell::onEvent;
     onEvent(Openfile1, &QAction::triggered, this, [this] { Openfile1Click(); });
     onEvent(Closefile1, &QAction::triggered, this, [this] { Closefile1Click(); });
     onEvent(Cutmenu, &QAction::triggered, this, [this] { CutmenuClick(); });
@@ -145,7 +145,7 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
     onEvent(DrawButton, &QPushButton::clicked, this, [this] { DrawButtonClick(); });
     onEvent(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(Chart1, &charts::SurfaceChart::seriesClicked, this, [this](double x, double value, double z) {
-        app::guard(this, [&] { Chart1ClickSeries(x, value, z); });
+        shell::guard(this, [&] { Chart1ClickSeries(x, value, z); });
     });
     // The popup's items act on the newest analysis window (but "Edit chart", on this one).
     onEvent(Opennewfile1, &QAction::triggered, this, [this] { newest()->Openfile1Click(); });
@@ -160,7 +160,7 @@ TForm1::TForm1(app::AppContext& context, QWidget* owner)
         target->ClearbuttonClick();
         target->clearpalettecheck->setChecked(false);
     });
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 TForm1* TForm1::newest() const {
@@ -169,7 +169,7 @@ TForm1* TForm1::newest() const {
 }
 
 void TForm1::Openfile1Click() {
-    if (!app::DialogService::instance().execOpen(this, OpenDialog1)) return;
+    if (!shell::DialogService::instance().execOpen(this, OpenDialog1)) return;
     context_.analysis.OpenedFile = OpenDialog1.fileName.toStdString();
     PathEdit->setText(OpenDialog1.fileName);
     if (!OpenDialog1.fileName.isEmpty() && OpenDialog1.fileName != QLatin1String(kNoOpenedFile))
@@ -362,7 +362,7 @@ void TForm1::Profile1Click() {
     window->exec();
 }
 
-TForm1* openAnalysisWindow(app::AppContext& context, QWidget* owner) {
+TForm1* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
     auto* window = new TForm1(context, owner);
     context.windows.record(window, "Form1");
     window->show();
@@ -370,14 +370,14 @@ TForm1* openAnalysisWindow(app::AppContext& context, QWidget* owner) {
         const QSize size = screen->size();
         window->resize(static_cast<int>(std::lround(size.width() * 4 / 5.0)),
                        static_cast<int>(std::lround(size.height() * 4 / 5.0)));
-        app::centreOnScreen(window);
+        shell::centreOnScreen(window);
     }
     return window;
 }
 
 // ---------------------------------------------------------------- statistics
 
-TForm3::TForm3(app::AppContext& context, QWidget* owner)
+TForm3::TForm3(shell::AppContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , MaxEdit(new QLineEdit(this))
     , MinEdit(new QLineEdit(this))
@@ -391,7 +391,7 @@ TForm3::TForm3(app::AppContext& context, QWidget* owner)
     setMinimumSize(345, 194);
     setMaximumSize(347, 198);
     resize(346, 196);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QGridLayout(this);
     const std::pair<const char*, QLineEdit*> values[] = {
         {"MaxZValue=", MaxEdit}, {"MinZValue=", MinEdit}, {"MedZValue=", MedEdit}};
@@ -410,7 +410,7 @@ TForm3::TForm3(app::AppContext& context, QWidget* owner)
         layout->addWidget(new QLabel(QString::fromLatin1(caption), this), row + 1, column++);
         layout->addWidget(edit, row + 1, column++);
     }
-    app::onEvent(locatebutton, &QPushButton::clicked, this, [this] { locatebuttonClick(); });
+    shell::onEvent(locatebutton, &QPushButton::clicked, this, [this] { locatebuttonClick(); });
 }
 
 void TForm3::locatebuttonClick() {
@@ -423,7 +423,7 @@ void TForm3::locatebuttonClick() {
 
 // ---------------------------------------------------------------- cuts
 
-TForm5::TForm5(app::AppContext& context, QWidget* owner)
+TForm5::TForm5(shell::AppContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , Value1edit(new QLineEdit(this))
     , VAlue2edit(new QLineEdit(this))
@@ -433,7 +433,7 @@ TForm5::TForm5(app::AppContext& context, QWidget* owner)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Cut Menu"));
     setFixedSize(298, 173);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     Value1edit->setToolTip(QStringLiteral("Integer axis value"));
     VAlue2edit->setToolTip(QStringLiteral("Integer axis value"));
     XcutRadio->setToolTip(QStringLiteral("Shows data between two X values"));
@@ -452,7 +452,7 @@ TForm5::TForm5(app::AppContext& context, QWidget* owner)
     // Creating a cut menu starts cut mode with the first limit next.
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
-    app::onEvent(MagicButton, &QPushButton::clicked, this, [this] { MagicButtonClick(); });
+    shell::onEvent(MagicButton, &QPushButton::clicked, this, [this] { MagicButtonClick(); });
 }
 
 CutType TForm5::cutType() const {
@@ -470,7 +470,7 @@ void TForm5::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-TForm4::TForm4(app::AppContext& context, QWidget* owner)
+TForm4::TForm4(shell::AppContext& context, QWidget* owner)
     : QWidget(owner,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
     , context_(context) {
@@ -491,11 +491,11 @@ TForm4::TForm4(app::AppContext& context, QWidget* owner)
     layout->addWidget(toolbar);
     layout->addWidget(Chart1, 1);
     cutsavedialog.filter = QStringLiteral("Text file (*.txt)");
-    app::onEvent(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    shell::onEvent(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm4::savecut() {
-    if (!app::DialogService::instance().execSave(this, cutsavedialog)) return;
+    if (!shell::DialogService::instance().execSave(this, cutsavedialog)) return;
     const QString name = cutsavedialog.fileName + QStringLiteral(".txt");
     TForm4* cut = context_.windows.latest<TForm4>();
     if (!cut) cut = this;
@@ -507,7 +507,7 @@ void TForm4::savecut() {
 
 // ---------------------------------------------------------------- profiles
 
-TForm6::TForm6(app::AppContext& context, QWidget* owner)
+TForm6::TForm6(shell::AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , Xvalue1edit(new QLineEdit(this))
     , Xvalue2edit(new QLineEdit(this))
@@ -524,7 +524,7 @@ TForm6::TForm6(app::AppContext& context, QWidget* owner)
     setMinimumSize(297, 320);
     setMaximumSize(299, 323);
     resize(298, 321);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     auto* data = new QGroupBox(QStringLiteral("Profile data"), this);
     auto* dataLayout = new QGridLayout(data);
@@ -548,11 +548,11 @@ TForm6::TForm6(app::AppContext& context, QWidget* owner)
     layout->addWidget(Drawopenedbutton);
     for (QPushButton* b : {drawprofilebutton, saveprofilebutton, openprofilebutton, Drawopenedbutton})
         b->setAutoDefault(false);
-    OpenDialog1.filter = SaveDialog1.filter = QString::fromLatin1(app::kTextFilesFilter);
-    app::onEvent(drawprofilebutton, &QPushButton::clicked, this, [this] { drawprofilebuttonClick(); });
-    app::onEvent(saveprofilebutton, &QPushButton::clicked, this, [this] { saveprofilebuttonClick(); });
-    app::onEvent(openprofilebutton, &QPushButton::clicked, this, [this] { openprofilebuttonClick(); });
-    app::onEvent(Drawopenedbutton, &QPushButton::clicked, this, [this] { DrawopenedbuttonClick(); });
+    OpenDialog1.filter = SaveDialog1.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    shell::onEvent(drawprofilebutton, &QPushButton::clicked, this, [this] { drawprofilebuttonClick(); });
+    shell::onEvent(saveprofilebutton, &QPushButton::clicked, this, [this] { saveprofilebuttonClick(); });
+    shell::onEvent(openprofilebutton, &QPushButton::clicked, this, [this] { openprofilebuttonClick(); });
+    shell::onEvent(Drawopenedbutton, &QPushButton::clicked, this, [this] { DrawopenedbuttonClick(); });
 }
 
 ProfileType TForm6::profileType() const {
@@ -581,7 +581,7 @@ void TForm6::drawprofilebuttonClick() {
 }
 
 void TForm6::saveprofilebuttonClick() {
-    if (!app::DialogService::instance().execSave(this, SaveDialog1)) return;
+    if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
     const std::string name = (SaveDialog1.fileName + QStringLiteral(".txt")).toStdString();
     core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
     const int first = integerOf(Xvalue1edit);
@@ -605,7 +605,7 @@ void TForm6::saveprofilebuttonClick() {
 }
 
 void TForm6::openprofilebuttonClick() {
-    if (!app::DialogService::instance().execOpen(this, OpenDialog1)) return;
+    if (!shell::DialogService::instance().execOpen(this, OpenDialog1)) return;
     context_.analysis.OpenedProfilePath = OpenDialog1.fileName.toStdString();
     openededit->setText(OpenDialog1.fileName);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DialogService.h"
 #include "charts/ChartToolbar.h"
 #include "charts/LineChart.h"
 #include "charts/SurfaceChart.h"
+#include "shell/AppContext.h"
+#include "shell/DialogService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +26,7 @@ class TForm1;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(app::AppContext& context, QWidget* owner);
+    TForm1(shell::AppContext& context, QWidget* owner);
 
     // Menus.
     QAction* Openfile1;
@@ -49,7 +49,7 @@ public:
     QPushButton* DrawButton;
     QSlider* TrackBar1;
     QLineEdit* PercentEdit;
-    app::FileDialogState OpenDialog1;
+    shell::FileDialogState OpenDialog1;
     // The chart's popup menu; its items act on the newest analysis window.
     QMenu* ChartPopMenu;
     QAction* Opennewfile1;
@@ -79,7 +79,7 @@ public:
     // The matrix-size routine: rows and largest row length of a file; empties the status line.
     MatrixFileSize file_size(const QString& name);
 
-    app::AppContext& context() { return context_; }
+    shell::AppContext& context() { return context_; }
 
 private:
     TForm1* newest() const;
@@ -87,14 +87,14 @@ private:
     void surfaceDrawn(const QString& status);
     void setTrackBarPosition(int position);
 
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 // The statistics window "Zendral - Statistics".
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    TForm3(app::AppContext& context, QWidget* owner);
+    TForm3(shell::AppContext& context, QWidget* owner);
 
     QLineEdit* MaxEdit;
     QLineEdit* MinEdit;
@@ -108,14 +108,14 @@ public:
     void locatebuttonClick();
 
 private:
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 // The cut menu "Zendral - Cut Menu": the two limits and the cut type.
 class TForm5 : public QWidget {
     Q_OBJECT
 public:
-    TForm5(app::AppContext& context, QWidget* owner);
+    TForm5(shell::AppContext& context, QWidget* owner);
 
     QLineEdit* Value1edit;
     QLineEdit* VAlue2edit;
@@ -131,34 +131,34 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 // The cut window "Zendral - Cut": the cut as a surface on a regular grid, and "Save data".
 class TForm4 : public QWidget {
     Q_OBJECT
 public:
-    TForm4(app::AppContext& context, QWidget* owner);
+    TForm4(shell::AppContext& context, QWidget* owner);
 
     SurfaceSeries Series1{SurfaceSeries::Grid::Regular};
     charts::SurfaceChart* Chart1;
     charts::ChartToolbar* toolbar;
     QPushButton* Button1; // "Save data"
-    app::FileDialogState cutsavedialog;
+    shell::FileDialogState cutsavedialog;
 
     void Button1Click() { savecut(); }
     // Writes the newest cut window's surface as a cut file.
     void savecut();
 
 private:
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 // The profile window "Zendral -Profile".
 class TForm6 : public QDialog {
     Q_OBJECT
 public:
-    TForm6(app::AppContext& context, QWidget* owner);
+    TForm6(shell::AppContext& context, QWidget* owner);
 
     QLineEdit* Xvalue1edit;
     QLineEdit* Xvalue2edit;
@@ -170,8 +170,8 @@ public:
     QPushButton* openprofilebutton;
     QLineEdit* openededit;
     QPushButton* Drawopenedbutton;
-    app::FileDialogState OpenDialog1;
-    app::FileDialogState SaveDialog1;
+    shell::FileDialogState OpenDialog1;
+    shell::FileDialogState SaveDialog1;
 
     void drawprofilebuttonClick();
     void saveprofilebuttonClick();
@@ -182,7 +182,7 @@ private:
     ProfileType profileType() const;
     class TForm7* newChartWindow();
 
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 // The profile chart window "Zendral -DrawProfile".
@@ -196,6 +196,6 @@ public:
 };
 
 // "Analysis" of the main window: a new analysis window owned by owner, at four fifths of the screen.
-TForm1* openAnalysisWindow(app::AppContext& context, QWidget* owner);
+TForm1* openAnalysisWindow(shell::AppContext& context, QWidget* owner);
 
 } // namespace zendral::analysis

@@ -1,7 +1,7 @@
 #include "confocal/ui/ConfocalWindows.h"
 
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,11 +36,11 @@ TForm9::TForm9(QWidget* owner)
     , ProgressBar1(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Checking Data"));
     setFixedSize(219, 54);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 TForm10::TForm10(QWidget* owner)
@@ -48,11 +48,11 @@ TForm10::TForm10(QWidget* owner)
     , ProgressBar1(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Loading-"));
     setFixedSize(219, 30);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(ProgressBar1);
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 TForm12::TForm12(QWidget* owner)
@@ -66,7 +66,7 @@ TForm12::TForm12(QWidget* owner)
     , zprogress(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Progress-"));
     setFixedSize(322, 153);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     const std::pair<QLabel*, QProgressBar*> rows[] = {
         {xlabel, xprogress}, {ylabel, yprogress}, {zlabel, zprogress}};
     int top = 13;
@@ -76,7 +76,7 @@ TForm12::TForm12(QWidget* owner)
         top += 48;
     }
     Label1->setGeometry(240, 13, 60, 16);
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 TForm15::TForm15(QWidget* owner)
@@ -112,8 +112,8 @@ UpDown::UpDown(int minimum, int maximum, int increment, QWidget* parent)
         b->setFixedSize(16, 11);
         layout->addWidget(b);
     }
-    app::onEvent(up, &QToolButton::clicked, this, [this] { click(+1); });
-    app::onEvent(down, &QToolButton::clicked, this, [this] { click(-1); });
+    shell::onEvent(up, &QToolButton::clicked, this, [this] { click(+1); });
+    shell::onEvent(down, &QToolButton::clicked, this, [this] { click(-1); });
 }
 
 void UpDown::click(int direction) {

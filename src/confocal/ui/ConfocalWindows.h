@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
 #include "charts/ChartToolbar.h"
 #include "charts/SurfaceChart.h"
+#include "shell/AppContext.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "confocal/ui/TForm11.h"
 
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
 #include "core/TextConvert.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ TForm11::TForm11(LaserHost host, QWidget* parent)
     , host_(std::move(host)) {
     setWindowTitle(QStringLiteral("Zendral -Laser-"));
     setFixedSize(231, 122);
-    app::silverBackground(this);
+    shell::silverBackground(this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -37,8 +37,8 @@ TForm11::TForm11(LaserHost host, QWidget* parent)
     setTabOrder(StepEdit, DoneButton);
     DoneButton->setAutoDefault(false);
 
-    app::centreOnScreen(this);
-    app::onEvent(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
+    shell::centreOnScreen(this);
+    shell::onEvent(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
 }
 
 void TForm11::DoneButtonClick() {

@@ -1,8 +1,6 @@
 #include "confocal/ui/TForm8.h"
 
 #include "analysis/ui/AnalysisWindows.h"
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/Palette.h"
 #include "confocal/model/Set0.h"
@@ -11,6 +9,8 @@
 #include "core/MatrixText.h"
 #include "core/Rounding.h"
 #include "core/TextConvert.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 #include "simulation/ui/TForm14.h"
 #include "simulation/ui/TForm19.h"
 
@@ -65,7 +65,7 @@ private:
 // The laser scan's loading windows, one per frame.
 class ScanWindows : public ScanProgress {
 public:
-    ScanWindows(TForm8& owner, app::WindowRegistry& windows)
+    ScanWindows(TForm8& owner, shell::WindowRegistry& windows)
         : owner_(owner)
         , windows_(windows) {}
     void frameStart(int f, int n, int K) override {
@@ -91,13 +91,13 @@ public:
 
 private:
     TForm8& owner_;
-    app::WindowRegistry& windows_;
+    shell::WindowRegistry& windows_;
     std::unique_ptr<TForm10> window_;
 };
 
 } // namespace
 
-TForm8::TForm8(app::AppContext& context, QWidget* owner)
+TForm8::TForm8(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , context_(context) {
@@ -124,7 +124,7 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
     view = new GLView(central);
 
     strip_ = new QWidget(central);
-    app::silverBackground(strip_);
+    shell::silverBackground(strip_);
     auto* selectLabel = new QLabel(QStringLiteral("Select File:"), strip_);
     selectLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     selectLabel->setGeometry(4, 5, 66, 20);
@@ -152,7 +152,7 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
 
     // "Options".
     Panel3 = new QWidget(central);
-    app::silverBackground(Panel3);
+    shell::silverBackground(Panel3);
     Panel3->setGeometry(0, kStripHeight, 247, 131);
     GroupBox1 = new QGroupBox(QStringLiteral("Options"), Panel3);
     GroupBox1->setGeometry(2, 0, 243, 129);
@@ -188,7 +188,7 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
 
     // The frame series.
     Panel4 = new QWidget(central);
-    app::silverBackground(Panel4);
+    shell::silverBackground(Panel4);
     ListBox2 = new QListWidget(Panel4);
     auto* listLayout = new QVBoxLayout(Panel4);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +202,7 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
 
     // The right column.
     Panel5 = new QWidget(central);
-    app::silverBackground(Panel5);
+    shell::silverBackground(Panel5);
     auto* column = new QVBoxLayout(Panel5);
     column->setContentsMargins(4, 4, 4, 4);
     auto* files = new QGroupBox(QStringLiteral("Files"), Panel5);
@@ -222,7 +222,7 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
     column->addWidget(new QLabel(QStringLiteral("Save  Convolution:"), Panel5));
     SaveConvCheck = new QCheckBox(QStringLiteral("Save conv."), Panel5);
     column->addWidget(SaveConvCheck);
-    DirectoryListBox1 = new app::FolderListBox(Panel5);
+    DirectoryListBox1 = new shell::FolderListBox(Panel5);
     column->addWidget(DirectoryListBox1, 1);
     DirTreePop = new QMenu(DirectoryListBox1);
     Createnewfolder1 = DirTreePop->addAction(QStringLiteral("New folder"));
@@ -244,8 +244,8 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
         for (int i = 0; i < context_.simulation.params.Nt; ++i)
             OpenDialog1Files.append(folder + QStringLiteral("/Buffer_Ca%1.txt").arg(i));
     } else {
-        app::FileDialogState open{QString(), QString(), QString::fromLatin1(app::kTextFilesFilter)};
-        app::DialogService::instance().execOpenFiles(this, open, OpenDialog1Files);
+        shell::FileDialogState open{QString(), QString(), QString::fromLatin1(shell::kTextFilesFilter)};
+        shell::DialogService::instance().execOpenFiles(this, open, OpenDialog1Files);
     }
     ListBox2->addItems(OpenDialog1Files);
     context_.confocal.FileCount = ListBox2->count();
@@ -256,10 +256,10 @@ TForm8::TForm8(app::AppContext& context, QWidget* owner)
     setMinimumSize(760, 524 + menuBar()->sizeHint().height());
     setMaximumSize(1024, 768);
     resize(760, 524 + menuBar()->sizeHint().height());
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 
     // Handlers.
-    using app::onEvent;
+    using shell::onEvent;
     onEvent(set0, &QPushButton::clicked, this, [this] { set0Click(); });
     onEvent(notbox, &QCheckBox::clicked, this, [this] { notboxClick(); });
     onEvent(ShowButton, &QPushButton::clicked, this, [this] { ShowButtonClick(); });
@@ -332,13 +332,13 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == Edit1) {
             bool consumed = false;
-            app::guard(this, [&] {
+            shell::guard(this, [&] {
                 if (!context_.confocal.ZeroSet) consumed = true;
                 Edit1KeyDown(key);
             });
             return consumed;
         }
-        if (watched == scaleedit) app::guard(this, [&] { scaleeditKeyDown(key); });
+        if (watched == scaleedit) shell::guard(this, [&] { scaleeditKeyDown(key); });
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -349,7 +349,7 @@ void TForm8::status(const QString& text) const {
 }
 
 void TForm8::message(const QString& text) {
-    app::DialogService::instance().message(this, app::kApplicationTitle, text);
+    shell::DialogService::instance().message(this, shell::kApplicationTitle, text);
 }
 
 Series TForm8::series() const {
@@ -661,7 +661,7 @@ void TForm8::Apply1Click() {
 }
 
 void TForm8::BrowseButtonClick() {
-    if (app::DialogService::instance().execSave(this, SaveDialog1))
+    if (shell::DialogService::instance().execSave(this, SaveDialog1))
         SaveEdit->setText(SaveDialog1.fileName + QStringLiteral(".txt"));
 }
 
@@ -764,7 +764,7 @@ void TForm8::laser_function(TForm11* laser) {
     QString base;
     if (laser) {
         SaveDialog1.title = QStringLiteral("Save final array and image");
-        if (!app::DialogService::instance().execSave(this, SaveDialog1)) return;
+        if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
         base = SaveDialog1.fileName;
     } else {
         base = main ? main->SaveDialog1.fileName : QString();

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DialogService.h"
-#include "app/FolderListBox.h"
 #include "confocal/model/Convolution.h"
 #include "confocal/model/Frames.h"
 #include "confocal/model/Scene.h"
 #include "confocal/model/SeriesScan.h"
 #include "confocal/ui/ConfocalWindows.h"
 #include "confocal/ui/GLView.h"
+#include "shell/AppContext.h"
+#include "shell/DialogService.h"
+#include "shell/FolderListBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,7 +36,7 @@ class TForm8 : public QMainWindow {
 public:
     // Creation lists the frame series: from the multi-select file dialog, or in an automatic run the Nt
     // frame files of the working folder.
-    TForm8(app::AppContext& context, QWidget* owner);
+    TForm8(shell::AppContext& context, QWidget* owner);
     ~TForm8() override;
 
     // The top strip.
@@ -67,7 +67,7 @@ public:
     QPushButton* order;
     QPushButton* Alph;
     QCheckBox* SaveConvCheck;
-    app::FolderListBox* DirectoryListBox1;
+    shell::FolderListBox* DirectoryListBox1;
     QMenu* DirTreePop;
     QAction* Createnewfolder1;
     QPushButton* NewFolder;
@@ -77,7 +77,7 @@ public:
     GLView* view;
     // The files chosen when the window was made (in an automatic run, the generated names).
     QStringList OpenDialog1Files;
-    app::FileDialogState SaveDialog1;
+    shell::FileDialogState SaveDialog1;
 
     bool automatic() const;
     const Baseline& baseline() const { return baseline_; }
@@ -130,7 +130,7 @@ private:
     const CrossSection& crossSection(int rows);
     class TForm1Access;
 
-    app::AppContext& context_;
+    shell::AppContext& context_;
     Baseline baseline_;
     bool hasBaseline_ = false;
     ViewMatrix viewMatrix_;

@@ -2,12 +2,12 @@
 
 #include "actionpotential/ui/TForm20.h"
 #include "analysis/ui/AnalysisWindows.h"
-#include "app/ErrorHandler.h"
 #include "app/SplashForm.h"
-#include "app/WindowLook.h"
 #include "confocal/ui/TForm11.h"
 #include "confocal/ui/TForm8.h"
 #include "core/TextConvert.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 #include "simulation/model/ParameterFile.h"
 #include "simulation/ui/TForm17.h"
 #include "simulation/ui/TForm18.h"
@@ -32,7 +32,7 @@ namespace {
 // The progress window and the log of a run, as the model reports them.
 class WindowRunProgress : public RunProgress {
 public:
-    WindowRunProgress(TForm14& main, app::WindowRegistry& windows)
+    WindowRunProgress(TForm14& main, shell::WindowRegistry& windows)
         : main_(main)
         , windows_(windows) {}
 
@@ -64,7 +64,7 @@ public:
 
 private:
     TForm14& main_;
-    app::WindowRegistry& windows_;
+    shell::WindowRegistry& windows_;
     std::unique_ptr<TForm18> window_;
 };
 
@@ -76,12 +76,12 @@ QCheckBox* checkedBox(const char* text, QWidget* parent) {
 
 } // namespace
 
-TForm14::TForm14(app::AppContext& context)
+TForm14::TForm14(shell::AppContext& context)
     : context_(context) {
     setWindowTitle(QStringLiteral("Zendral -Simulation-"));
     setObjectName(QStringLiteral("Form14"));
     setMinimumSize(799, 620);
-    app::silverBackground(this);
+    shell::silverBackground(this);
 
     // Menus.
     File1 = menuBar()->addMenu(QStringLiteral("File"));
@@ -129,7 +129,7 @@ TForm14::TForm14(app::AppContext& context)
     leftLayout->addWidget(buffers);
 
     leftLayout->addWidget(new QLabel(QStringLiteral("Save to folder:"), left));
-    DirectoryListBox1 = new app::FolderListBox(left);
+    DirectoryListBox1 = new shell::FolderListBox(left);
     leftLayout->addWidget(DirectoryListBox1, 1);
     CreateNewFolder = new QPushButton(QStringLiteral("Create New Folder"), left);
     leftLayout->addWidget(CreateNewFolder);
@@ -148,18 +148,18 @@ TForm14::TForm14(app::AppContext& context)
     columns->addWidget(Memo1, 1);
     setCentralWidget(central);
 
-    SaveDialog1.filter = QString::fromLatin1(app::kTextFilesFilter);
+    SaveDialog1.filter = QString::fromLatin1(shell::kTextFilesFilter);
 
-    app::onEvent(Close1, &QAction::triggered, this, [this] { Exit1Click(); });
-    app::onEvent(Set1, &QAction::triggered, this, [this] { Set1Click(); });
-    app::onEvent(Load1, &QAction::triggered, this, [this] { Load1Click(); });
-    app::onEvent(Savecurrent1, &QAction::triggered, this, [this] { Savecurrent1Click(); });
-    app::onEvent(About1, &QAction::triggered, this, [this] { AboutClick(); });
-    app::onEvent(Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
-    app::onEvent(Save1, &QAction::triggered, this, [this] { APClick(); });
-    app::onEvent(ButtonRun, &QPushButton::clicked, this, [this] { ButtonRunClick(); });
-    app::onEvent(CreateNewFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });
-    app::onEvent(Newfolder1, &QAction::triggered, this, [this] { Newfolder1Click(); });
+    shell::onEvent(Close1, &QAction::triggered, this, [this] { Exit1Click(); });
+    shell::onEvent(Set1, &QAction::triggered, this, [this] { Set1Click(); });
+    shell::onEvent(Load1, &QAction::triggered, this, [this] { Load1Click(); });
+    shell::onEvent(Savecurrent1, &QAction::triggered, this, [this] { Savecurrent1Click(); });
+    shell::onEvent(About1, &QAction::triggered, this, [this] { AboutClick(); });
+    shell::onEvent(Graphic1, &QAction::triggered, this, [this] { Graphic1Click(); });
+    shell::onEvent(Save1, &QAction::triggered, this, [this] { APClick(); });
+    shell::onEvent(ButtonRun, &QPushButton::clicked, this, [this] { ButtonRunClick(); });
+    shell::onEvent(CreateNewFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });
+    shell::onEvent(Newfolder1, &QAction::triggered, this, [this] { Newfolder1Click(); });
     bufferSwitch(CheckBoxEGTA, &SimulationParameters::FlagEGTA);
     bufferSwitch(CheckBoxORB, &SimulationParameters::FlagORB);
     bufferSwitch(CheckBoxATP, &SimulationParameters::FlagATP);
@@ -170,8 +170,8 @@ TForm14::TForm14(app::AppContext& context)
 }
 
 void TForm14::bufferSwitch(QCheckBox* box, std::int32_t SimulationParameters::*flag) {
-    app::onEvent(box, &QCheckBox::clicked, this,
-                 [this, box, flag] { context_.simulation.params.*flag = box->isChecked() ? 1 : 0; });
+    shell::onEvent(box, &QCheckBox::clicked, this,
+                   [this, box, flag] { context_.simulation.params.*flag = box->isChecked() ? 1 : 0; });
 }
 
 void TForm14::FormCreate() {
@@ -231,7 +231,7 @@ void TForm14::Set1Click() {
 void TForm14::Savecurrent1Click() {
     setparameters();
     SaveDialog1.title = QStringLiteral("Save parameters");
-    if (!app::DialogService::instance().execSave(this, SaveDialog1)) return;
+    if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
     // The chosen name always gets ".txt".
     saveParameterFile((SaveDialog1.fileName + QStringLiteral(".txt")).toStdString(),
                       context_.simulation.params, context_.regional.decimalSeparator);
@@ -239,7 +239,7 @@ void TForm14::Savecurrent1Click() {
 
 void TForm14::Load1Click() {
     SaveDialog1.title = QStringLiteral("Load parameters");
-    if (!app::DialogService::instance().execSave(this, SaveDialog1)) return;
+    if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
     loadParameterFile(SaveDialog1.fileName.toStdString(), context_.simulation.params);
     setparameters();
     TForm17& window = parametersWindow();
@@ -303,7 +303,7 @@ void TForm14::ButtonRunClick() {
         }
         SaveDialog1.fileName.clear();
         SaveDialog1.title = QStringLiteral("Save final array and image");
-        app::DialogService::instance().execSave(this, SaveDialog1);
+        shell::DialogService::instance().execSave(this, SaveDialog1);
         if (SaveDialog1.fileName.isEmpty()) return;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/DialogService.h"
-#include "app/FolderListBox.h"
+#include "shell/AppContext.h"
+#include "shell/DialogService.h"
+#include "shell/FolderListBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,7 +20,7 @@ class TForm17;
 class TForm14 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm14(app::AppContext& context);
+    explicit TForm14(shell::AppContext& context);
 
     // Menus.
     QMenu* File1;
@@ -44,14 +44,14 @@ public:
     QCheckBox* CheckBoxParvalbumin;
     QCheckBox* CheckBoxTroponin;
     // The working folder and its popup menu.
-    app::FolderListBox* DirectoryListBox1;
+    shell::FolderListBox* DirectoryListBox1;
     QMenu* DirTreePop;
     QAction* Newfolder1;
     QPushButton* CreateNewFolder;
     // The run log.
     QPlainTextEdit* Memo1;
     // The save dialog shared by "Save current", "Load" and an Auto run's output name.
-    app::FileDialogState SaveDialog1;
+    shell::FileDialogState SaveDialog1;
 
     // Handlers.
     void FormCreate();
@@ -81,7 +81,7 @@ private:
     TForm17& parametersWindow() const;
     void bufferSwitch(QCheckBox* box, std::int32_t SimulationParameters::*flag);
 
-    app::AppContext& context_;
+    shell::AppContext& context_;
 };
 
 } // namespace zendral::simulation

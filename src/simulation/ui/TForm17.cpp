@@ -1,6 +1,6 @@
 #include "simulation/ui/TForm17.h"
 
-#include "app/WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +24,7 @@ TForm17::TForm17(QWidget* parent)
     setWindowTitle(QStringLiteral("Zendral -Parameters-"));
     setObjectName(QStringLiteral("Form17"));
     setMaximumSize(797, 720);
-    app::silverBackground(this);
+    shell::silverBackground(this);
 
     for (int k = 1; k <= kParameterCount; ++k) {
         auto* label = new QLabel(QString::fromLatin1(kParameters[k - 1].label), this);
@@ -83,7 +83,7 @@ TForm17::TForm17(QWidget* parent)
 
     connect(Done, &QPushButton::clicked, this, &TForm17::doneClicked);
     resize(797, 720);
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 } // namespace zendral::simulation

@@ -1,6 +1,6 @@
 #include "simulation/ui/TForm18.h"
 
-#include "app/WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -12,12 +12,12 @@ TForm18::TForm18(QWidget* parent)
     , ProgressBar1(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("Running..."));
     setFixedSize(454, 36); // 462 x 67 with the window's frame and caption
-    app::silverBackground(this);
+    shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(ProgressBar1);
     ProgressBar1->setTextVisible(false);
-    app::centreOnScreen(this);
+    shell::centreOnScreen(this);
 }
 
 void TForm18::repaintNow() {

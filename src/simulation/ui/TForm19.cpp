@@ -1,8 +1,8 @@
 #include "simulation/ui/TForm19.h"
 
-#include "app/ErrorHandler.h"
-#include "app/WindowLook.h"
 #include "core/Folders.h"
+#include "shell/ErrorHandler.h"
+#include "shell/WindowLook.h"
 
 #include <QGridLayout>
 
@@ -18,7 +18,7 @@ TForm19::TForm19(const QString& caller, const QString& parentFolder,
     , moveList_(std::move(moveList)) {
     setWindowTitle(QStringLiteral("Zendral -Folder-"));
     setFixedSize(392, 56);
-    app::silverBackground(this);
+    shell::silverBackground(this);
     // The parent folder followed by its separator.
     CurrentLabel->setText(parentFolder.endsWith(QLatin1Char('/')) ? parentFolder
                                                                   : parentFolder + QLatin1Char('/'));
@@ -31,7 +31,7 @@ TForm19::TForm19(const QString& caller, const QString& parentFolder,
     layout->addWidget(Edit1, 1, 0);
     layout->addWidget(CreateButton, 1, 1);
     move(0, 0);
-    app::onEvent(CreateButton, &QPushButton::clicked, this, [this] { CreateButtonClick(); });
+    shell::onEvent(CreateButton, &QPushButton::clicked, this, [this] { CreateButtonClick(); });
     // Enter in the name clicks "Create".
     connect(Edit1, &QLineEdit::returnPressed, CreateButton, &QPushButton::click);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogService.h"
+#include "shell/DialogService.h"
 
 #include <QObject>
 #include <QWidget>
@@ -8,7 +8,7 @@
 #include <exception>
 #include <utility>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // The caption of the application's message boxes.
 inline const char* const kApplicationTitle = "Zendral";
@@ -31,4 +31,4 @@ QMetaObject::Connection onEvent(Sender* sender, Signal signal, QWidget* context,
     return QObject::connect(sender, signal, context, [context, handler]() { guard(context, handler); });
 }
 
-} // namespace zendral::app
+} // namespace zendral::shell

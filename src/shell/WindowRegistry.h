@@ -7,7 +7,7 @@
 #include <map>
 #include <typeindex>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // The window variables: for each window class, the window of that class created last (Form14, Form17, …).
 // Creating another window of a class makes it the one named; the earlier one lives on with its owner.
@@ -34,4 +34,4 @@ private:
     QStringList created_;
 };
 
-} // namespace zendral::app
+} // namespace zendral::shell

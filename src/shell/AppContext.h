@@ -1,13 +1,13 @@
 #pragma once
 
 #include "analysis/model/Analysis.h"
-#include "app/WindowRegistry.h"
 #include "confocal/model/ConfocalState.h"
 #include "core/Random.h"
 #include "core/RegionalSettings.h"
+#include "shell/WindowRegistry.h"
 #include "simulation/model/SimulationRun.h"
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // What the program keeps for its whole life, handed to the windows that use it: the state of each
 // subsystem, the random generator (seeded once from the clock), the regional settings and the window
@@ -21,4 +21,4 @@ struct AppContext {
     WindowRegistry windows;
 };
 
-} // namespace zendral::app
+} // namespace zendral::shell

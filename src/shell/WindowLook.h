@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // Gives a window the silver background of the program's windows.
 void silverBackground(QWidget* window);
@@ -10,4 +10,4 @@ void silverBackground(QWidget* window);
 // Places a window in the middle of the primary screen.
 void centreOnScreen(QWidget* window);
 
-} // namespace zendral::app
+} // namespace zendral::shell

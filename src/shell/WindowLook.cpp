@@ -1,10 +1,10 @@
-#include "app/WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 void silverBackground(QWidget* window) {
     window->setAutoFillBackground(true);
@@ -18,4 +18,4 @@ void centreOnScreen(QWidget* window) {
         window->move(screen->geometry().center() - window->rect().center());
 }
 
-} // namespace zendral::app
+} // namespace zendral::shell

@@ -1,9 +1,9 @@
-#include "app/DialogService.h"
+#include "shell/DialogService.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 namespace {
 
@@ -58,4 +58,4 @@ void QtDialogService::message(QWidget* parent, const QString& caption, const QSt
     box.exec();
 }
 
-} // namespace zendral::app
+} // namespace zendral::shell

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // What a file dialog keeps from one showing to the next: its title, the file name chosen last and its
 // filter (in Qt's form, "Text files (*.txt)").
@@ -46,4 +46,4 @@ public:
     void message(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
-} // namespace zendral::app
+} // namespace zendral::shell

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <QString>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 // A folder list: the levels of its current folder's path, then that folder's subfolders. Opening an
 // entry (double click or Enter) makes it the current folder. Setting the folder, by the user or by the
@@ -28,4 +28,4 @@ private:
     QString folder_;
 };
 
-} // namespace zendral::app
+} // namespace zendral::shell

@@ -1,13 +1,13 @@
-#include "app/FolderListBox.h"
+#include "shell/FolderListBox.h"
 
-#include "app/ErrorHandler.h"
 #include "core/Folders.h"
+#include "shell/ErrorHandler.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStyle>
 
-namespace zendral::app {
+namespace zendral::shell {
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
@@ -62,4 +62,4 @@ void FolderListBox::refresh() {
     if (current) setCurrentItem(current);
 }
 
-} // namespace zendral::app
+} // namespace zendral::shell
