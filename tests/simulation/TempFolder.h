@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards. Its name is unique, so that the same test run twice at
+// once (two builds on one machine) does not share it.
 class TempFolder {
 public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("zendral-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("zendral-" + std::string(info->test_suite_name()) + "-" + info->name() +
+                                "-XXXXXX"))
+                                  .string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot create a folder for the test");
+        path_ = pattern;
     }
     ~TempFolder() { std::filesystem::remove_all(path_); }
     TempFolder(const TempFolder&) = delete;
