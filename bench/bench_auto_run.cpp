@@ -9,8 +9,8 @@
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/StartUp.h"
 #include "confocal/ui/ConfocalWindows.h"
-#include "confocal/ui/TForm11.h"
-#include "confocal/ui/TForm8.h"
+#include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ThreeDWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,11 +26,11 @@ namespace {
 
 void typeLaserValues(shell::AppContext& context) {
     QTimer::singleShot(0, [&context] {
-        auto* laser = context.windows.latest<confocal::TForm11>();
-        laser->RadEdit->setText("7");
-        laser->PosEdit->setText("0");
-        laser->StepEdit->setText("6");
-        laser->DoneButton->click();
+        auto* laser = context.windows.latest<confocal::LaserParametersWindow>();
+        laser->radiusEdit->setText("7");
+        laser->positionEdit->setText("0");
+        laser->stepEdit->setText("6");
+        laser->doneButton->click();
     });
 }
 
@@ -49,15 +49,15 @@ int main(int argc, char** argv) {
     StartedProgram started;
     started.start(folder.path());
     shell::AppContext& context = started.context;
-    simulation::TForm14* main = started.program->Form14.get();
+    simulation::MainWindow* main = started.program->mainWindow.get();
 
     // Through the button.
-    main->Auto->setChecked(true);
+    main->autoBox->setChecked(true);
     typeLaserValues(context);
     dialogs.answer(folder.filePath("road"));
     QElapsedTimer clock;
     clock.start();
-    main->ButtonRun->click();
+    main->runButton->click();
     const double whole = clock.elapsed() / 1000.0;
     if (!dialogs.messages.isEmpty() || !QFile::exists(folder.filePath("road.bmp"))) {
         std::fprintf(stderr, "the automatic run failed: %s\n", qPrintable(dialogs.messages.join(" | ")));
@@ -66,38 +66,38 @@ int main(int argc, char** argv) {
 
     // Step by step, as the button does it.
     // The run proper only, with the laser values of the first run kept; its chain is timed below.
-    main->Auto->setChecked(false);
+    main->autoBox->setChecked(false);
     clock.restart();
-    main->ButtonRun->click();
+    main->runButton->click();
     const double simulation = clock.elapsed() / 1000.0;
-    main->Auto->setChecked(true);
-    main->SaveDialog1.fileName = folder.filePath("steps");
+    main->autoBox->setChecked(true);
+    main->saveDialog.fileName = folder.filePath("steps");
     clock.restart();
-    main->Graphic1Click();
-    context.windows.latest<analysis::TForm1>()->N3D1Click();
-    confocal::TForm8* window = context.windows.latest<confocal::TForm8>();
+    main->openAnalysis();
+    context.windows.latest<analysis::AnalysisWindow>()->openThreeD();
+    confocal::ThreeDWindow* window = context.windows.latest<confocal::ThreeDWindow>();
     const double windows = clock.elapsed() / 1000.0;
     clock.restart();
-    window->set0Click();
-    const double set0 = clock.elapsed() / 1000.0;
+    window->setZero();
+    const double setZero = clock.elapsed() / 1000.0;
     clock.restart();
-    window->laser_function(nullptr);
+    window->runLaserScan(nullptr);
     const double laser = clock.elapsed() / 1000.0;
 
     // The chart's share: the same points into a fresh result window, rendered and saved again.
-    const charts::SurfaceSeries& points = context.windows.latest<confocal::TForm15>()->Series1;
+    const charts::SurfaceSeries& points = context.windows.latest<confocal::ResultChartWindow>()->series;
     clock.restart();
-    auto* chart = new confocal::TForm15(window);
+    auto* chart = new confocal::ResultChartWindow(window);
     chart->show();
     for (std::size_t i = 0; i < points.count(); ++i)
-        chart->Series1.addXYZ(points.xValues()[i], points.yValues()[i], points.zValues()[i]);
-    chart->Chart1->refresh();
-    chart->Chart1->chartImage().save(folder.filePath("chart.bmp"), "BMP");
+        chart->series.addXYZ(points.xValues()[i], points.yValues()[i], points.zValues()[i]);
+    chart->chart->refresh();
+    chart->chart->chartImage().save(folder.filePath("chart.bmp"), "BMP");
     const double chartShare = clock.elapsed() / 1000.0;
     std::printf("Auto run from Run to the bitmap: %.2f s\n", whole);
     std::printf(
         "  simulation %.2f s, analysis and 3-D windows %.2f s, Set 0 %.2f s, laser scan %.2f s, result chart "
         "and bitmap %.2f s\n",
-        simulation, windows, set0, laser - chartShare, chartShare);
+        simulation, windows, setZero, laser - chartShare, chartShare);
     return 0;
 }

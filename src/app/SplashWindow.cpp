@@ -1,4 +1,4 @@
-#include "app/SplashForm.h"
+#include "app/SplashWindow.h"
 
 #include "app/Picture.h"
 #include "shell/WindowLook.h"
@@ -11,26 +11,25 @@ QPixmap programPicture() {
     return QPixmap(QStringLiteral(":/zendral/zendral.png"));
 }
 
-TSplashForm::TSplashForm(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-    , Image1(new QLabel(this)) {
+    , picture(new QLabel(this)) {
     setFixedSize(335, 150);
-    const QPixmap picture = programPicture();
-    Image1->setPixmap(picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setGeometry(rect());
-    Image1->setStyleSheet(QStringLiteral("background: #0b1d3a;"));
+    picture->setPixmap(programPicture().scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(rect());
+    picture->setStyleSheet(QStringLiteral("background: #0b1d3a;"));
     shell::centreOnScreen(this);
 }
 
-TForm23::TForm23(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , AboutZendral(new QLabel(this)) {
+    , picture(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Zendral - About"));
     setFixedSize(508, 225);
-    AboutZendral->setPixmap(programPicture());
-    AboutZendral->setGeometry(0, 0, 505, 225);
-    AboutZendral->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    picture->setPixmap(programPicture());
+    picture->setGeometry(0, 0, 505, 225);
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     move(0, 0);
 }
 

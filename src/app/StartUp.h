@@ -1,10 +1,10 @@
 #pragma once
 
-#include "actionpotential/ui/TForm20.h"
-#include "app/SplashForm.h"
+#include "actionpotential/ui/ActionPotentialWindow.h"
+#include "app/SplashWindow.h"
 #include "shell/AppContext.h"
-#include "simulation/ui/TForm14.h"
-#include "simulation/ui/TForm17.h"
+#include "simulation/ui/MainWindow.h"
+#include "simulation/ui/ParametersWindow.h"
 
 #include <memory>
 
@@ -12,11 +12,11 @@ namespace zendral::app {
 
 // The windows the application object owns: created at start-up, released at the end.
 struct Program {
-    std::unique_ptr<simulation::TForm14> Form14;
-    std::unique_ptr<simulation::TForm17> Form17;
-    std::unique_ptr<actionpotential::TForm20> Form20;
-    std::unique_ptr<actionpotential::TForm21> Form21;
-    std::unique_ptr<TForm23> Form23;
+    std::unique_ptr<simulation::MainWindow> mainWindow;
+    std::unique_ptr<simulation::ParametersWindow> parametersWindow;
+    std::unique_ptr<actionpotential::ActionPotentialWindow> actionPotentialWindow;
+    std::unique_ptr<actionpotential::ActionPotentialProgressWindow> actionPotentialProgressWindow;
+    std::unique_ptr<AboutWindow> aboutWindow;
 };
 
 // Start-up, in its order: the splash is shown and painted, the application is titled "Zendral", the

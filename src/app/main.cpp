@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     zendral::shell::AppContext context;
     context.regional = zendral::app::systemRegionalSettings();
     const auto program = zendral::app::startUp(context);
-    program->Form14->showMaximized();
+    program->mainWindow->showMaximized();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
-#include "actionpotential/ui/TForm20.h"
+#include "actionpotential/ui/ActionPotentialWindow.h"
 #include "app/StartUp.h"
 #include "core/TextFile.h"
 
@@ -20,9 +20,9 @@ class ApWindowTest : public QObject {
 private:
     struct Started : StartedProgram {
         explicit Started(const QString& folder) { start(folder); }
-        TForm20* open() {
-            program->Form14->Save1->trigger();
-            return context.windows.latest<TForm20>();
+        ActionPotentialWindow* open() {
+            program->mainWindow->openActionPotentialAction->trigger();
+            return context.windows.latest<ActionPotentialWindow>();
         }
     };
 
@@ -38,41 +38,42 @@ private slots:
 
     void opensWithTheDefaultTexts() {
         Started s(folder_.path());
-        TForm20* w = s.open();
-        QVERIFY(w && w->isVisible() && w != s.program->Form20.get());
+        ActionPotentialWindow* w = s.open();
+        QVERIFY(w && w->isVisible() && w != s.program->actionPotentialWindow.get());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zendral - Action Potential"));
         QCOMPARE(w->editByName("Delta_T")->text(), QStringLiteral("0.001"));
         QCOMPARE(w->editByName("Delta_T")->objectName(), QStringLiteral("Edit1"));
         QCOMPARE(w->editByName("V_Res")->text(), QStringLiteral("-90"));
         QCOMPARE(w->editByName("zero_level")->text(), QStringLiteral("-0.012"));
         // "Save" before any run.
-        w->Save1->trigger();
+        w->saveAction->trigger();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No results to save"));
         QVERIFY(dialogs_->titles.isEmpty());
     }
 
     void runsAndSaves() {
         Started s(folder_.path());
-        TForm20* w = s.open();
+        ActionPotentialWindow* w = s.open();
         w->editByName("t_end")->setText("9");
         QElapsedTimer clock;
         clock.start();
-        w->RUN1->trigger();
+        w->runAction->trigger();
         QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->lastMessage()));
         QCOMPARE(w->results().StepCount, 9000);
         QCOMPARE(w->results().NodeCount, 21);
-        QCOMPARE(w->Series1.count(), 9001u * 21u);
-        QCOMPARE(w->Series1.NumXValues(), 9001);
-        QCOMPARE(w->Series1.NumZValues(), 21);
-        auto* progress = s.context.windows.latest<TForm21>();
-        QVERIFY(progress && !progress->isVisible() && progress != s.program->Form21.get());
-        QCOMPARE(progress->Label1->text(), QStringLiteral("9"));
+        QCOMPARE(w->tubuleSeries.count(), 9001u * 21u);
+        QCOMPARE(w->tubuleSeries.NumXValues(), 9001);
+        QCOMPARE(w->tubuleSeries.NumZValues(), 21);
+        auto* progress = s.context.windows.latest<ActionPotentialProgressWindow>();
+        QVERIFY(progress && !progress->isVisible() &&
+                progress != s.program->actionPotentialProgressWindow.get());
+        QCOMPARE(progress->timeLabel->text(), QStringLiteral("9"));
         QCOMPARE(progress->windowTitle(), QStringLiteral("Running ..."));
 
         // The edited text goes into the parameter file; the series hold the run made before the edit.
         w->editByName("G_Na")->setText("0.2");
         dialogs_->answer(folder_.filePath("AP"));
-        w->Save1->trigger();
+        w->saveAction->trigger();
         QCOMPARE(dialogs_->titles.last(), QStringLiteral("Save Simulation"));
         const std::string parameters =
             core::readWholeFile(folder_.filePath("AP_parameter.txt").toStdString());
@@ -84,41 +85,41 @@ private slots:
         // A cancelled dialog writes nothing.
         QFile::remove(folder_.filePath("AP_m.txt"));
         dialogs_->cancel();
-        w->Save1->trigger();
+        w->saveAction->trigger();
         QVERIFY(!QFile::exists(folder_.filePath("AP_m.txt")));
     }
 
     void badTextsAndRefusedInputsChangeNothing() {
         Started s(folder_.path());
-        TForm20* w = s.open();
+        ActionPotentialWindow* w = s.open();
         w->editByName("t_end")->setText("0.002");
-        w->RUN1->trigger();
+        w->runAction->trigger();
         QCOMPARE(w->results().StepCount, 2);
         w->editByName("Delta_T")->setText("0,001");
-        w->RUN1->trigger();
+        w->runAction->trigger();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'0,001' is not a valid floating point value"));
         w->editByName("Delta_T")->setText("0.001");
         w->editByName("Radius")->setText("0");
-        w->RUN1->trigger();
+        w->runAction->trigger();
         QCOMPARE(
             dialogs_->lastMessage(),
             QStringLiteral(
                 "Radius = 0 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"));
         QCOMPARE(w->results().StepCount, 2); // the earlier results stay
-        QCOMPARE(w->Series1.count(), 3u * 21u);
+        QCOMPARE(w->tubuleSeries.count(), 3u * 21u);
     }
 
     void defaultRunUntilBothChartsAreDrawn() {
         Started s(folder_.path());
-        TForm20* w = s.open();
+        ActionPotentialWindow* w = s.open();
         QElapsedTimer clock;
         clock.start();
-        w->RUN1->trigger();
-        w->Chart1->chartImage();
+        w->runAction->trigger();
+        w->tubuleChart->chartImage();
         qInfo("default run with both charts drawn: %lld ms", static_cast<long long>(clock.elapsed()));
         QCOMPARE(w->results().StepCount, 35000);
-        QCOMPARE(w->Chart2->count(), 35001);
-        QCOMPARE(w->Series1.count(), 735021u);
+        QCOMPARE(w->membraneChart->count(), 35001);
+        QCOMPARE(w->tubuleSeries.count(), 735021u);
         const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
         if (!shots.isEmpty()) {
             w->move(0, 0);

@@ -5,8 +5,8 @@
 #include "../support/StartedProgram.h"
 
 #include "app/StartUp.h"
-#include "confocal/ui/TForm11.h"
-#include "confocal/ui/TForm8.h"
+#include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ThreeDWindow.h"
 #include "core/TextFile.h"
 #include "simulation/model/ParameterFile.h"
 
@@ -28,7 +28,7 @@ private slots:
         StartedProgram started;
         started.start(folder.path());
         shell::AppContext& context = started.context;
-        simulation::TForm14* main = started.program->Form14.get();
+        simulation::MainWindow* main = started.program->mainWindow.get();
 
         // A small grid, loaded from a parameter file.
         simulation::SimulationParameters p;
@@ -38,21 +38,21 @@ private slots:
         const QString parameters = folder.filePath("small.txt");
         simulation::saveParameterFile(parameters.toStdString(), p, '.');
         dialogs.answer(parameters);
-        main->Load1->trigger();
+        main->loadParametersAction->trigger();
         QCOMPARE(context.simulation.params.Nt, 5);
 
-        main->Auto->setChecked(true);
+        main->autoBox->setChecked(true);
         QTimer::singleShot(0, [&] {
-            auto* laser = context.windows.latest<confocal::TForm11>();
+            auto* laser = context.windows.latest<confocal::LaserParametersWindow>();
             QVERIFY(laser);
-            laser->RadEdit->setText("3");
-            laser->PosEdit->setText("1");
-            laser->StepEdit->setText("20");
-            laser->DoneButton->click();
+            laser->radiusEdit->setText("3");
+            laser->positionEdit->setText("1");
+            laser->stepEdit->setText("20");
+            laser->doneButton->click();
         });
         const QString base = folder.filePath("road");
         dialogs.answer(base);
-        main->ButtonRun->click();
+        main->runButton->click();
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join(" | ")));
 
         const QDir dir(folder.path());
@@ -70,9 +70,9 @@ private slots:
         QCOMPARE(std::count(first.begin(), first.end(), ' '), 2 * 10);
         QImage bitmap(base + ".bmp");
         QVERIFY(!bitmap.isNull());
-        QVERIFY(!main->Auto->isChecked());
+        QVERIFY(!main->autoBox->isChecked());
         QVERIFY(!context.confocal.AutoRunFlag);
-        QCOMPARE(context.windows.latest<confocal::TForm8>()->ListBox2->count(), 5);
+        QCOMPARE(context.windows.latest<confocal::ThreeDWindow>()->seriesList->count(), 5);
     }
 };
 

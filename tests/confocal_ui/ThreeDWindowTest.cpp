@@ -4,8 +4,8 @@
 #include "analysis/ui/AnalysisWindows.h"
 #include "app/StartUp.h"
 #include "confocal/model/Palette.h"
-#include "confocal/ui/TForm11.h"
-#include "confocal/ui/TForm8.h"
+#include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ThreeDWindow.h"
 #include "core/TextFile.h"
 #include "simulation/model/FrameFile.h"
 
@@ -27,7 +27,7 @@ private:
     struct Started : StartedProgram {
         explicit Started(const QString& folder, int rows = 4, int cols = 16) {
             start(folder);
-            program->Form14->Graphic1->trigger();
+            program->mainWindow->analysisAction->trigger();
             for (int f = 0; f < 10; ++f) {
                 core::TMatrix field(rows, cols);
                 for (int r = 0; r < rows; ++r)
@@ -37,16 +37,16 @@ private:
                 files.append(QDir(folder).filePath(QStringLiteral("Buffer_Ca%1.txt").arg(f)));
             }
         }
-        TForm8* open(ScriptedDialogs& dialogs, const QStringList& chosen) {
+        ThreeDWindow* open(ScriptedDialogs& dialogs, const QStringList& chosen) {
             dialogs.answerFiles(chosen);
-            context.windows.latest<analysis::TForm1>()->N3D1->trigger();
-            return context.windows.latest<TForm8>();
+            context.windows.latest<analysis::AnalysisWindow>()->threeDAction->trigger();
+            return context.windows.latest<ThreeDWindow>();
         }
         // A window on the ten frames with its baseline at entry `zero`.
-        TForm8* withBaseline(ScriptedDialogs& dialogs, int zero = 0) {
-            TForm8* w = open(dialogs, files);
-            w->ListBox2->setCurrentRow(zero);
-            w->set0Click();
+        ThreeDWindow* withBaseline(ScriptedDialogs& dialogs, int zero = 0) {
+            ThreeDWindow* w = open(dialogs, files);
+            w->seriesList->setCurrentRow(zero);
+            w->setZero();
             return w;
         }
         QStringList files;
@@ -69,67 +69,68 @@ private slots:
     void creation() {
         Started s(folder_.path());
         QVERIFY(s.open(*dialogs_, {}) == nullptr); // nothing chosen: no window
-        TForm8* w = s.open(*dialogs_, s.files);
+        ThreeDWindow* w = s.open(*dialogs_, s.files);
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zendral -3D"));
         QCOMPARE(s.context.confocal.FileCount, 10);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("1"));
-        QCOMPARE(w->ListBox1->currentRow(), 1);
-        QVERIFY(!w->ShowButton->isEnabled() && !w->conv->isEnabled());
-        QCOMPARE(w->SaveEdit->text(), s.program->Form14->workingFolder() + "/conv.txt");
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("1"));
+        QCOMPARE(w->viewSelector->currentRow(), 1);
+        QVERIFY(!w->showButton->isEnabled() && !w->convBox->isEnabled());
+        QCOMPARE(w->sliceFileEdit->text(), s.program->mainWindow->workingFolder() + "/conv.txt");
         // In an automatic run the window lists the run's frames by itself.
         s.context.confocal.AutoRunFlag = true;
-        s.program->Form14->Auto->setChecked(true);
+        s.program->mainWindow->autoBox->setChecked(true);
         s.context.simulation.params.Nt = 3;
-        TForm8* automatic = s.open(*dialogs_, {});
+        ThreeDWindow* automatic = s.open(*dialogs_, {});
         QVERIFY(automatic);
-        QCOMPARE(automatic->ListBox2->item(2)->text(),
-                 s.program->Form14->workingFolder() + "/Buffer_Ca2.txt");
+        QCOMPARE(automatic->seriesList->item(2)->text(),
+                 s.program->mainWindow->workingFolder() + "/Buffer_Ca2.txt");
     }
 
     void refusalsBeforeABaseline() {
         Started s(folder_.path());
-        TForm8* w = s.open(*dialogs_, s.files);
-        QTest::keyClick(w->Edit1, Qt::Key_5);
+        ThreeDWindow* w = s.open(*dialogs_, s.files);
+        QTest::keyClick(w->frameEdit, Qt::Key_5);
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("1")); // the key did nothing else
-        w->ShowButtonClick();
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("1")); // the key did nothing else
+        w->showFrame();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
-        w->Edit1->setText("0");
-        w->ShowButtonClick();
+        w->frameEdit->setText("0");
+        w->showFrame();
         QCOMPARE(dialogs_->lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
-        w->ListBox2->setCurrentRow(2);
-        w->ListBox2DblClick();
+        w->seriesList->setCurrentRow(2);
+        w->seriesDoubleClicked();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select zero file"));
-        w->ListBox2->clearSelection();
-        w->ListBox2->setCurrentRow(-1);
-        w->set0Click();
+        w->seriesList->clearSelection();
+        w->seriesList->setCurrentRow(-1);
+        w->setZero();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
-        QVERIFY(w->ShowButton->isEnabled() && w->conv->isEnabled());
-        w->laser_function(nullptr);
+        QVERIFY(w->showButton->isEnabled() && w->convBox->isEnabled());
+        w->runLaserScan(nullptr);
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("Must select 0 file"));
     }
 
     void set0AndShow() {
         Started s(folder_.path());
-        TForm8* w = s.withBaseline(*dialogs_);
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
         QCOMPARE(dialogs_->messages, (QStringList{"10 files found. Checking data may take several minutes",
                                                   "Max value found at frame 9"}));
         QVERIFY(s.context.confocal.ZeroSet);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("9"));
-        QCOMPARE(s.context.windows.latest<analysis::TForm1>()->PathEdit->text(), QStringLiteral("Finished"));
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("9"));
+        QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
+                 QStringLiteral("Finished"));
         // Rotate Y at 10, three presses of "Show": the view turns 10° more each time.
-        w->roty->click(+1);
-        w->roty->click(+1);
-        QCOMPARE(w->Labelroty->text(), QStringLiteral("10"));
+        w->rotateYUpDown->click(+1);
+        w->rotateYUpDown->click(+1);
+        QCOMPARE(w->rotateYLabel->text(), QStringLiteral("10"));
         const Mat4 before = w->viewMatrix().modelView();
         for (int i = 0; i < 3; ++i)
-            w->ShowButtonClick();
+            w->showFrame();
         const Mat4 turned = before * rotation(10, 0, 1, 0) * rotation(10, 0, 1, 0) * rotation(10, 0, 1, 0);
         for (int k = 0; k < 16; ++k)
             QVERIFY(std::fabs(w->viewMatrix().modelView().m[k] - turned.m[k]) < 1e-9);
         QCOMPARE(s.context.confocal.DisplayMode, std::string("show"));
-        QVERIFY(w->chop->isEnabled());
+        QVERIFY(w->chopButton->isEnabled());
         // The scene: the palette colours of the frame's values against the series maximum, four mirrored
         // points per cell.
         const Scene& scene = w->view->scene();
@@ -142,11 +143,11 @@ private slots:
             }
         QVERIFY(points > 0 && points % 4 == 0);
         QVERIFY(red); // frame 9 holds the series maximum
-        QCOMPARE(s.context.windows.latest<analysis::TForm1>()->PathEdit->text(),
+        QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
                  QStringLiteral("3D Finished"));
 
-        w->ListBox1->setCurrentRow(0);
-        w->chopClick();
+        w->viewSelector->setCurrentRow(0);
+        w->chopFrame();
         QCOMPARE(s.context.confocal.DisplayMode, std::string("chop"));
         for (const DrawGroup& g : w->view->scene().groups)
             if (g.kind == PrimitiveKind::Points)
@@ -156,133 +157,134 @@ private slots:
 
     void frameSelectorAndOrdering() {
         Started s(folder_.path());
-        TForm8* w = s.open(*dialogs_, {s.files[1], s.files[2], s.files[0]});
+        ThreeDWindow* w = s.open(*dialogs_, {s.files[1], s.files[2], s.files[0]});
         // Bounds of the arrows: 1 … FileCount - 1.
-        w->UpDown1->click(-1);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("1"));
+        w->frameUpDown->click(-1);
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("1"));
         for (int i = 0; i < 5; ++i)
-            w->UpDown1->click(+1);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("2"));
+            w->frameUpDown->click(+1);
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("2"));
         // "Index" orders by the number before ".txt".
         QStringList tens = {folder_.filePath("Buffer_Ca10.txt"), folder_.filePath("Buffer_Ca2.txt"),
                             folder_.filePath("Buffer_Ca0.txt"), folder_.filePath("Buffer_Ca01.txt")};
-        w->ListBox2->clear();
-        w->ListBox2->addItems(tens);
-        w->order->click();
+        w->seriesList->clear();
+        w->seriesList->addItems(tens);
+        w->indexButton->click();
         QStringList ordered;
-        for (int i = 0; i < w->ListBox2->count(); ++i)
-            ordered.append(QFileInfo(w->ListBox2->item(i)->text()).fileName());
+        for (int i = 0; i < w->seriesList->count(); ++i)
+            ordered.append(QFileInfo(w->seriesList->item(i)->text()).fileName());
         QCOMPARE(ordered,
                  (QStringList{"Buffer_Ca0.txt", "Buffer_Ca01.txt", "Buffer_Ca2.txt", "Buffer_Ca10.txt"}));
         // A stem ending in "t": the number text starts with it and the list stays as it was.
-        w->ListBox2->clear();
-        w->ListBox2->addItems({folder_.filePath("test12.txt"), folder_.filePath("test3.txt")});
-        w->order->click();
+        w->seriesList->clear();
+        w->seriesList->addItems({folder_.filePath("test12.txt"), folder_.filePath("test3.txt")});
+        w->indexButton->click();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'t12' is not a valid integer value"));
-        QCOMPARE(QFileInfo(w->ListBox2->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
-        w->AlphClick();
-        QCOMPARE(QFileInfo(w->ListBox2->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
+        QCOMPARE(QFileInfo(w->seriesList->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
+        w->sortAlphabetically();
+        QCOMPARE(QFileInfo(w->seriesList->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
     }
 
     void convolutionMenu() {
         Started s(folder_.path());
-        TForm8* w = s.withBaseline(*dialogs_);
-        w->ListBox2->setCurrentRow(4);
-        w->Apply1->trigger();
-        QVERIFY(w->conv->isChecked() && w->Apply1->isChecked());
-        QCOMPARE(w->Edit1->text(), QStringLiteral("4"));
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        w->seriesList->setCurrentRow(4);
+        w->applyAction->trigger();
+        QVERIFY(w->convBox->isChecked() && w->applyAction->isChecked());
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("4"));
         QCOMPARE(s.context.confocal.DisplayMode, std::string("show"));
         QVERIFY(s.context.confocal.extremes.ConvMax > -1000000);
-        w->Apply1->trigger();
-        QVERIFY(!w->conv->isChecked() && !w->Apply1->isChecked());
-        w->Save1->trigger();
-        QVERIFY(w->SaveConvCheck->isChecked());
+        w->applyAction->trigger();
+        QVERIFY(!w->convBox->isChecked() && !w->applyAction->isChecked());
+        w->saveConvAction->trigger();
+        QVERIFY(w->saveConvBox->isChecked());
         // "Show" with "Conv." and "Save conv." writes the slice file named in the field.
-        w->conv->setChecked(true);
-        w->SaveEdit->setText(folder_.filePath("slice.txt"));
-        w->ShowButtonClick();
+        w->convBox->setChecked(true);
+        w->sliceFileEdit->setText(folder_.filePath("slice.txt"));
+        w->showFrame();
         const std::string slice = core::readWholeFile(folder_.filePath("slice.txt").toStdString());
         QCOMPARE(std::count(slice.begin(), slice.end(), '\n'), 4);
     }
 
     void animation() {
         Started s(folder_.path());
-        TForm8* w = s.withBaseline(*dialogs_);
-        w->ListBox1->setCurrentRow(0);
-        w->Edit1->setText("3");
-        w->playClick();
-        QVERIFY(w->Timer1->isActive());
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        w->viewSelector->setCurrentRow(0);
+        w->frameEdit->setText("3");
+        w->play();
+        QVERIFY(w->animationTimer->isActive());
         QCOMPARE(s.context.confocal.DisplayMode, std::string("play"));
         QStringList drawn;
         for (int tick = 0; tick < 8; ++tick) {
-            drawn.append(w->Edit1->text());
-            w->Timer1Timer();
+            drawn.append(w->frameEdit->text());
+            w->animationTick();
         }
         QCOMPARE(drawn, (QStringList{"3", "4", "5", "6", "7", "8", "9", "10"}));
-        QVERIFY(!w->Timer1->isActive());
-        QCOMPARE(w->Edit1->text(), QStringLiteral("1"));
+        QVERIFY(!w->animationTimer->isActive());
+        QCOMPARE(w->frameEdit->text(), QStringLiteral("1"));
         // The rings: polygons at both ends, line loops between.
         const Scene& scene = w->view->scene();
         QVERIFY(std::count_if(scene.groups.begin(), scene.groups.end(),
                               [](const DrawGroup& g) { return g.kind == PrimitiveKind::LineLoop; }) == 29);
 
         // A baseline at 5 stops the animation there.
-        TForm8* second = s.withBaseline(*dialogs_, 5);
-        second->ListBox1->setCurrentRow(0);
-        second->Edit1->setText("2");
-        second->playClick();
+        ThreeDWindow* second = s.withBaseline(*dialogs_, 5);
+        second->viewSelector->setCurrentRow(0);
+        second->frameEdit->setText("2");
+        second->play();
         for (int tick = 0; tick < 4; ++tick)
-            second->Timer1Timer();
+            second->animationTick();
         QCOMPARE(dialogs_->lastMessage(), QString::fromUtf8("Can\u00B4t show zero file"));
-        QVERIFY(!second->Timer1->isActive());
-        QCOMPARE(second->Edit1->text(), QStringLiteral("5"));
+        QVERIFY(!second->animationTimer->isActive());
+        QCOMPARE(second->frameEdit->text(), QStringLiteral("5"));
     }
 
     void laserByHand() {
         Started s(folder_.path());
-        TForm8* w = s.withBaseline(*dialogs_);
-        w->LAserClick();
-        auto* laser = s.context.windows.latest<TForm11>();
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        w->openLaser();
+        auto* laser = s.context.windows.latest<LaserParametersWindow>();
         QVERIFY(laser && laser->isVisible());
-        laser->RadEdit->setText("2.5"); // rounds to 2
-        laser->StepEdit->setText("5");
+        laser->radiusEdit->setText("2.5"); // rounds to 2
+        laser->stepEdit->setText("5");
         dialogs_->cancel(); // no output name: nothing happens, the window stays
-        laser->DoneButton->click();
+        laser->doneButton->click();
         QVERIFY(laser->isVisible());
         dialogs_->answer(folder_.filePath("hand"));
-        laser->DoneButton->click();
+        laser->doneButton->click();
         QVERIFY(!laser->isVisible());
         const std::string log = core::readWholeFile(folder_.filePath("hand.txt").toStdString());
         QVERIFY(log.find("Rad=2; Position=0; Step=5\r\n10 files\r\n") != std::string::npos);
         QVERIFY(QFile::exists(folder_.filePath("hand.bmp")));
         QVERIFY(!QFile::exists(folder_.filePath("Conv0.txt"))); // "Save conv." not ticked
-        QVERIFY(s.context.windows.latest<TForm15>() != nullptr);
-        QCOMPARE(s.context.windows.latest<TForm15>()->Series1.count(), 10u * 6u); // K = Trunc(27/5) = 5
+        QVERIFY(s.context.windows.latest<ResultChartWindow>() != nullptr);
+        QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
+                 10u * 6u); // K = Trunc(27/5) = 5
     }
 
     void screenshots() {
         const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
         if (shots.isEmpty()) QSKIP("set ZENDRAL_SHOTS_DIR to save pictures of the windows");
         Started s(folder_.path(), 32, 283); // frames of the default grid's size
-        TForm8* w = s.withBaseline(*dialogs_);
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
         w->move(0, 0);
         for (int press = 0; press < 3; ++press)
-            w->roty->click(+1);
-        w->Edit1->setText("9");
-        w->ShowButtonClick();
+            w->rotateYUpDown->click(+1);
+        w->frameEdit->setText("9");
+        w->showFrame();
         QTest::qWait(200);
         w->grab().save(shots + "/3d-show.png");
-        w->chopClick();
+        w->chopFrame();
         QTest::qWait(200);
         w->grab().save(shots + "/3d-chop.png");
-        w->ListBox1->setCurrentRow(0);
-        w->ListBox1Click();
-        w->Edit1->setText("5");
-        w->ShowButtonClick(); // the animation draws what the last view drew: rings
-        w->playClick();
+        w->viewSelector->setCurrentRow(0);
+        w->viewSelected();
+        w->frameEdit->setText("5");
+        w->showFrame(); // the animation draws what the last view drew: rings
+        w->play();
         QTest::qWait(300);
         w->grab().save(shots + "/3d-rings.png");
-        w->StopClick();
+        w->stopAnimation();
     }
 };
 

@@ -2,10 +2,10 @@
 #include "../support/StartedProgram.h"
 
 #include "app/StartUp.h"
-#include "confocal/ui/TForm11.h"
+#include "confocal/ui/LaserParametersWindow.h"
 #include "core/TextFile.h"
-#include "simulation/ui/TForm18.h"
-#include "simulation/ui/TForm19.h"
+#include "shell/NewFolderDialog.h"
+#include "simulation/ui/RunProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,8 +40,8 @@ private:
             context.random.setSeed(1);
             start(folder);
         }
-        TForm14* main() const { return program->Form14.get(); }
-        TForm17* parameters() const { return program->Form17.get(); }
+        MainWindow* main() const { return program->mainWindow.get(); }
+        ParametersWindow* parameters() const { return program->parametersWindow.get(); }
         void smallGrid() {
             context.simulation.params.Nr = 4;
             context.simulation.params.Nx = 110;
@@ -73,23 +73,24 @@ private slots:
         Started s(folder_.path());
         QCOMPARE(s.context.windows.created(),
                  (QStringList{"SplashForm", "Form14", "Form17", "Form20", "Form21", "Form23"}));
-        QVERIFY(!s.program->Form20->isVisible() && !s.program->Form21->isVisible());
-        QVERIFY(s.context.windows.latest<app::TSplashForm>() == nullptr); // released after the wait
+        QVERIFY(!s.program->actionPotentialWindow->isVisible() &&
+                !s.program->actionPotentialProgressWindow->isVisible());
+        QVERIFY(s.context.windows.latest<app::SplashWindow>() == nullptr); // released after the wait
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Zendral"));
         QVERIFY(s.main()->isVisible());
         QVERIFY(!s.parameters()->isVisible());
-        QVERIFY(!s.program->Form23->isVisible());
+        QVERIFY(!s.program->aboutWindow->isVisible());
         QCOMPARE(s.main()->windowTitle(), QStringLiteral("Zendral -Simulation-"));
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
-        QCOMPARE(s.main()->Memo1->toPlainText(), QString());
-        QVERIFY(!s.main()->Auto->isChecked());
-        QVERIFY(s.main()->Save1->isEnabled());
+        QCOMPARE(s.main()->logView->toPlainText(), QString());
+        QVERIFY(!s.main()->autoBox->isChecked());
+        QVERIFY(s.main()->openActionPotentialAction->isEnabled());
         QCOMPARE(s.main()->minimumSize(), QSize(799, 620));
     }
 
     void setShowsTheDefaults() {
         Started s(folder_.path());
-        s.main()->Set1->trigger();
+        s.main()->setParametersAction->trigger();
         QVERIFY(s.parameters()->isVisible());
         QCOMPARE(s.parameters()->edit(14)->text(), QStringLiteral("0.016"));
         QCOMPARE(s.parameters()->edit(15)->text(), QStringLiteral("0.016"));
@@ -102,17 +103,17 @@ private slots:
 
     void doneSaveAndLoad() {
         Started s(folder_.path());
-        s.main()->Set1->trigger();
+        s.main()->setParametersAction->trigger();
         s.parameters()->edit(14)->setText("0.02");
         s.parameters()->edit(15)->setText("0.01");
-        s.parameters()->Done->click();
+        s.parameters()->doneButton->click();
         QVERIFY(!s.parameters()->isVisible());
         QCOMPARE(s.context.simulation.params.Dx, 0.02);
         QCOMPARE(s.context.simulation.params.Dr, 0.01);
 
         const QString name = folder_.filePath("p");
         dialogs_->answer(name);
-        s.main()->Savecurrent1->trigger();
+        s.main()->saveParametersAction->trigger();
         const std::string text = readFile(name + ".txt");
         QCOMPARE(countLines(text), 60);
         QVERIFY(text.find("\r\n1000\r\n0.02\r\n0.01\r\n0.01\r\n") != std::string::npos); // lines 13 to 16
@@ -121,7 +122,7 @@ private slots:
         s.context.simulation.params = SimulationParameters();
         s.parameters()->hide();
         dialogs_->answer(name + ".txt");
-        s.main()->Load1->trigger();
+        s.main()->loadParametersAction->trigger();
         QCOMPARE(dialogs_->titles.last(), QStringLiteral("Load parameters"));
         QCOMPARE(s.context.simulation.params.Dx, 0.02);
         QCOMPARE(s.context.simulation.params.Dr, 0.01);
@@ -130,7 +131,7 @@ private slots:
 
         // A cancelled dialog writes and changes nothing.
         dialogs_->cancel();
-        s.main()->Load1->trigger();
+        s.main()->loadParametersAction->trigger();
         QCOMPARE(s.context.simulation.params.Dx, 0.02);
         QVERIFY(dialogs_->messages.isEmpty());
     }
@@ -147,10 +148,10 @@ private slots:
             {14, "1,5", "'1,5' is not a valid floating point value"},
         };
         for (const auto& c : cases) {
-            s.main()->Set1->trigger();
+            s.main()->setParametersAction->trigger();
             s.parameters()->edit(1)->setText("9"); // an edit before the bad one
             s.parameters()->edit(c.edit)->setText(QString::fromLatin1(c.text));
-            s.parameters()->Done->click();
+            s.parameters()->doneButton->click();
             QCOMPARE((dialogs_->captions.isEmpty() ? QString() : dialogs_->captions.last()),
                      QStringLiteral("Zendral"));
             QCOMPARE(dialogs_->lastMessage(), QString::fromLatin1(c.message));
@@ -159,28 +160,28 @@ private slots:
             QCOMPARE(s.parameters()->edit(c.edit)->text(), QString::fromLatin1(c.text));
         }
         // 3 in DiffCoef_Troponin is a whole number.
-        s.main()->Set1->trigger();
+        s.main()->setParametersAction->trigger();
         s.parameters()->edit(61)->setText("3");
-        s.parameters()->Done->click();
+        s.parameters()->doneButton->click();
         QCOMPARE(s.context.simulation.params.D7, 300000.0);
     }
 
     void bufferBoxesSetTheirFlags() {
         Started s(folder_.path());
-        s.main()->CheckBoxATP->click();
+        s.main()->atpBox->click();
         QCOMPARE(s.context.simulation.params.FlagATP, 0);
         const double kc = s.context.simulation.params.Kc_ATP;
-        s.main()->CheckBoxATP->click();
+        s.main()->atpBox->click();
         QCOMPARE(s.context.simulation.params.FlagATP, 1);
         QCOMPARE(s.context.simulation.params.Kc_ATP, kc);
-        s.main()->CheckBoxORB->click();
+        s.main()->orbBox->click();
         QCOMPARE(s.context.simulation.params.FlagORB, 0);
     }
 
     void runsFromTheWindow() {
         Started s(folder_.path());
         s.smallGrid();
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.join('|')));
         const QDir dir(folder_.path());
         QCOMPARE(dir.entryList({"Buffer_Ca*.txt"}, QDir::Files, QDir::Name),
@@ -188,14 +189,14 @@ private slots:
         const std::string report = readFile(dir.filePath("AutoReport.txt"));
         QCOMPARE(countLines(report), 94);
         QVERIFY(report.find("Start date: 17/12/2026\r\nStart time: 10:00:00\r\n") != std::string::npos);
-        const QStringList log = s.main()->Memo1->toPlainText().split('\n');
+        const QStringList log = s.main()->logView->toPlainText().split('\n');
         QCOMPARE(log.first(), QStringLiteral(" ________  Run # 1 ________"));
         QCOMPARE(log.at(3), QStringLiteral("C_OGB-5N_Ca(0)= 0.37831582695389   (uM)"));
         QCOMPARE(log.at(18), QStringLiteral("C_Troponin_free = 222.850222042794"));
-        QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // the progress window is gone
+        QVERIFY(s.context.windows.latest<RunProgressWindow>() == nullptr); // the progress window is gone
 
-        s.main()->ButtonRun->click();
-        const QString second = s.main()->Memo1->toPlainText();
+        s.main()->runButton->click();
+        const QString second = s.main()->logView->toPlainText();
         QVERIFY(second.startsWith(" ________  Run # 2 ________\n"));
         QVERIFY(!second.contains("Run # 1"));
         QCOMPARE(second.count('\n'), 20);
@@ -205,7 +206,7 @@ private slots:
         Started s(folder_.path());
         s.smallGrid();
         s.context.simulation.params.Nr = 1;
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QCOMPARE(dialogs_->lastMessage(),
                  QStringLiteral("Nr = 1 is too small: a run needs Nr of at least 2"));
         QVERIFY(!s.context.confocal.AutoRunFlag);
@@ -213,33 +214,33 @@ private slots:
 
         s.context.simulation.params.Nr = 4;
         s.context.simulation.params.Nt = 0;
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("QProgressBar property out of range"));
-        QVERIFY(s.context.windows.latest<TForm18>() == nullptr); // released on the error too
+        QVERIFY(s.context.windows.latest<RunProgressWindow>() == nullptr); // released on the error too
         QCOMPARE(s.context.simulation.RunNumber, 1);
-        QVERIFY(s.main()->Memo1->toPlainText().startsWith(" ________  Run # 1"));
+        QVERIFY(s.main()->logView->toPlainText().startsWith(" ________  Run # 1"));
     }
 
     void autoRunWithTheSaveDialogCancelled() {
         Started s(folder_.path());
         s.smallGrid();
-        s.main()->Auto->setChecked(true);
+        s.main()->autoBox->setChecked(true);
         // The laser window shows modally: store 5, 3, 2 with "Done".
         QTimer::singleShot(0, [&] {
-            auto* laser = s.context.windows.latest<confocal::TForm11>();
+            auto* laser = s.context.windows.latest<confocal::LaserParametersWindow>();
             QVERIFY(laser && laser->isModal());
-            laser->RadEdit->setText("5");
-            laser->StepEdit->setText("3");
-            laser->PosEdit->setText("2");
-            laser->DoneButton->click();
+            laser->radiusEdit->setText("5");
+            laser->stepEdit->setText("3");
+            laser->positionEdit->setText("2");
+            laser->doneButton->click();
         });
         dialogs_->cancel();
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QCOMPARE(dialogs_->titles, (QStringList{"Save final array and image"}));
         QVERIFY(s.context.confocal.AutoRunFlag);
         QCOMPARE(s.context.simulation.times.RunStartDate, std::string("17/12/2026"));
         QCOMPARE(s.context.simulation.RunNumber, 0);
-        QCOMPARE(s.main()->Memo1->toPlainText(), QString());
+        QCOMPARE(s.main()->logView->toPlainText(), QString());
         QVERIFY(QDir(folder_.path()).entryList(QDir::Files).isEmpty());
         QCOMPARE(s.context.simulation.params.LaserRad, 5);
         QCOMPARE(s.context.simulation.params.LaserStep, 3);
@@ -249,51 +250,51 @@ private slots:
     void autoRunWithAName() {
         Started s(folder_.path());
         s.smallGrid();
-        s.main()->Auto->setChecked(true);
+        s.main()->autoBox->setChecked(true);
         // A bad text in the laser window stores nothing and keeps it open; the close box then ends it.
         QTimer::singleShot(0, [&] {
-            auto* laser = s.context.windows.latest<confocal::TForm11>();
-            laser->RadEdit->setText("7.5");
-            laser->DoneButton->click();
+            auto* laser = s.context.windows.latest<confocal::LaserParametersWindow>();
+            laser->radiusEdit->setText("7.5");
+            laser->doneButton->click();
             QVERIFY(laser->isVisible());
             laser->close();
         });
         dialogs_->answer(folder_.filePath("result"));
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QCOMPARE(dialogs_->messages, (QStringList{"'7.5' is not a valid integer value"}));
         QCOMPARE(s.context.simulation.params.LaserRad, 0);
         QCOMPARE(s.context.simulation.RunNumber, 1);
         QVERIFY(QFile::exists(folder_.filePath("Buffer_Ca2.txt")));
-        QCOMPARE(s.main()->SaveDialog1.fileName, folder_.filePath("result"));
+        QCOMPARE(s.main()->saveDialog.fileName, folder_.filePath("result"));
     }
 
     void newFolderBecomesTheWorkingFolder() {
         Started s(folder_.path());
         s.smallGrid();
-        s.main()->CreateNewFolder->click();
-        auto* dialog = s.context.windows.latest<TForm19>();
+        s.main()->createFolderButton->click();
+        auto* dialog = s.context.windows.latest<shell::NewFolderDialog>();
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->Caller, QStringLiteral("form14"));
-        QCOMPARE(dialog->CurrentLabel->text(), QDir(folder_.path()).canonicalPath() + "/");
-        dialog->CreateButton->click(); // an empty name does nothing
+        QCOMPARE(dialog->caller, QStringLiteral("form14"));
+        QCOMPARE(dialog->parentLabel->text(), QDir(folder_.path()).canonicalPath() + "/");
+        dialog->createButton->click(); // an empty name does nothing
         QVERIFY(dialog->isVisible());
-        dialog->Edit1->setText("Run1");
-        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        dialog->nameEdit->setText("Run1");
+        QTest::keyClick(dialog->nameEdit, Qt::Key_Return);
         const QString run1 = QDir(folder_.path()).canonicalPath() + "/Run1";
         QCOMPARE(s.main()->workingFolder(), run1);
         QCOMPARE(QDir::currentPath(), run1);
         QVERIFY(!dialog->isVisible());
-        s.main()->ButtonRun->click();
+        s.main()->runButton->click();
         QVERIFY(QFile::exists(run1 + "/Buffer_Ca0.txt"));
         QVERIFY(QFile::exists(run1 + "/AutoReport.txt"));
 
         // The popup's "New folder" opens the same dialog; an existing name is refused.
-        s.main()->DirectoryListBox1->setFolder(folder_.path());
-        s.main()->Newfolder1->trigger();
-        auto* again = s.context.windows.latest<TForm19>();
+        s.main()->folderList->setFolder(folder_.path());
+        s.main()->newFolderAction->trigger();
+        auto* again = s.context.windows.latest<shell::NewFolderDialog>();
         QVERIFY(again != dialog);
-        again->Edit1->setText("Run1");
-        again->CreateButton->click();
+        again->nameEdit->setText("Run1");
+        again->createButton->click();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("I/O error 183"));
         QVERIFY(again->isVisible());
         QCOMPARE(s.main()->workingFolder(), QDir(folder_.path()).canonicalPath());
@@ -302,8 +303,8 @@ private slots:
     // Every label shows its whole text, and the window holds all 61 pairs within its largest size.
     void parametersWindowFitsItsLimit() {
         Started s(folder_.path());
-        s.main()->Set1->trigger();
-        TForm17* window = s.parameters();
+        s.main()->setParametersAction->trigger();
+        ParametersWindow* window = s.parameters();
         QVERIFY(window->minimumSizeHint().width() <= 797);
         QVERIFY(window->minimumSizeHint().height() <= 720);
         window->resize(797, 720);
@@ -318,39 +319,39 @@ private slots:
         if (!shots.isEmpty()) {
             window->grab().save(shots + "/parameters.png");
             s.main()->resize(1024, 700);
-            s.main()->ButtonRun->setFocus();
+            s.main()->runButton->setFocus();
             s.context.simulation.params.Nt = 2;
             s.context.simulation.params.Nr = 4;
-            s.main()->ButtonRun->click();
+            s.main()->runButton->click();
             s.main()->grab().save(shots + "/main.png");
-            s.main()->CreateNewFolder->click();
-            s.context.windows.latest<TForm19>()->grab().save(shots + "/folder.png");
-            s.main()->About1->trigger();
-            s.context.windows.latest<app::TForm23>()->grab().save(shots + "/about.png");
-            confocal::TForm11 laser({[] { return true; }, [](int, int, int) {}, {}});
+            s.main()->createFolderButton->click();
+            s.context.windows.latest<shell::NewFolderDialog>()->grab().save(shots + "/folder.png");
+            s.main()->aboutAction->trigger();
+            s.context.windows.latest<app::AboutWindow>()->grab().save(shots + "/about.png");
+            confocal::LaserParametersWindow laser({[] { return true; }, [](int, int, int) {}, {}});
             laser.grab().save(shots + "/laser.png");
-            TForm18 progress;
-            progress.ProgressBar1->setRange(0, 10);
-            progress.ProgressBar1->setValue(4);
+            RunProgressWindow progress;
+            progress.bar->setRange(0, 10);
+            progress.bar->setValue(4);
             progress.setWindowTitle("Working...");
             progress.grab().save(shots + "/progress.png");
-            app::TSplashForm splash;
+            app::SplashWindow splash;
             splash.grab().save(shots + "/splash.png");
         }
     }
 
     void aboutOpensOneMoreWindow() {
         Started s(folder_.path());
-        s.main()->About1->trigger();
-        auto* first = s.context.windows.latest<app::TForm23>();
-        s.main()->About1->trigger();
-        auto* second = s.context.windows.latest<app::TForm23>();
-        QVERIFY(first != second && first != s.program->Form23.get());
+        s.main()->aboutAction->trigger();
+        auto* first = s.context.windows.latest<app::AboutWindow>();
+        s.main()->aboutAction->trigger();
+        auto* second = s.context.windows.latest<app::AboutWindow>();
+        QVERIFY(first != second && first != s.program->aboutWindow.get());
         QVERIFY(first->isVisible() && second->isVisible());
         QCOMPARE(second->windowTitle(), QStringLiteral("Zendral - About"));
         second->close();
         QVERIFY(!second->isVisible());
-        QVERIFY(s.context.windows.latest<app::TForm23>() == second); // hidden, not gone
+        QVERIFY(s.context.windows.latest<app::AboutWindow>() == second); // hidden, not gone
     }
 };
 

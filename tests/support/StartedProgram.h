@@ -13,7 +13,7 @@ struct StartedProgram {
     void start(const QString& folder) {
         QDir::setCurrent(folder);
         program = zendral::app::startUp(context, 0);
-        program->Form14->show();
+        program->mainWindow->show();
     }
     zendral::shell::AppContext context;
     std::unique_ptr<zendral::app::Program> program;

@@ -1,4 +1,4 @@
-#include "actionpotential/ui/TForm20.h"
+#include "actionpotential/ui/ActionPotentialWindow.h"
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -17,22 +17,22 @@
 
 namespace zendral::actionpotential {
 
-TForm21::TForm21(QWidget* owner)
+ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , Label1(new QLabel(this))
-    , ProgressBar1(new QProgressBar(this)) {
+    , timeLabel(new QLabel(this))
+    , bar(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("Running ..."));
     setFixedSize(294, 76);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ProgressBar1);
-    ProgressBar1->setTextVisible(false);
+    layout->addWidget(timeLabel);
+    layout->addWidget(bar);
+    bar->setTextVisible(false);
     setEnabled(false); // it takes no input
     shell::centreOnScreen(this);
 }
 
-TForm20::TForm20(shell::AppContext& context, QWidget* owner)
+ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Action Potential"));
@@ -40,9 +40,9 @@ TForm20::TForm20(shell::AppContext& context, QWidget* owner)
     shell::silverBackground(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    Exit1 = file->addAction(QStringLiteral("Exit"));
-    RUN1 = menuBar()->addAction(QStringLiteral("Run"));
-    Save1 = menuBar()->addAction(QStringLiteral("Save"));
+    exitAction = file->addAction(QStringLiteral("Exit"));
+    runAction = menuBar()->addAction(QStringLiteral("Run"));
+    saveAction = menuBar()->addAction(QStringLiteral("Save"));
 
     // The parameters in their group boxes, in each box in its own order.
     auto* central = new QWidget(this);
@@ -74,57 +74,57 @@ TForm20::TForm20(shell::AppContext& context, QWidget* owner)
     columns->addLayout(boxes);
 
     auto* charts = new QVBoxLayout;
-    Chart2 = new charts::LineChart(central);
-    Chart2->setTitle(QStringLiteral("FIBER ACTION POTENTIAL"));
-    Chart2->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Voltage (mV)"));
-    Chart2->setMinimumSize(400, 250);
-    Chart1 = new charts::SurfaceChart(Series1, central);
-    Chart1->setTitle(QStringLiteral("Tubule Action potential"));
-    Chart1->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Distance"),
-                          QStringLiteral("Voltage (mV)"));
-    Chart1->setChart3DPercent(50);
-    Chart1->setMinimumSize(400, 266);
-    charts->addWidget(Chart2, 2);
-    charts->addWidget(Chart1, 3);
+    membraneChart = new charts::LineChart(central);
+    membraneChart->setTitle(QStringLiteral("FIBER ACTION POTENTIAL"));
+    membraneChart->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Voltage (mV)"));
+    membraneChart->setMinimumSize(400, 250);
+    tubuleChart = new charts::SurfaceChart(tubuleSeries, central);
+    tubuleChart->setTitle(QStringLiteral("Tubule Action potential"));
+    tubuleChart->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Distance"),
+                               QStringLiteral("Voltage (mV)"));
+    tubuleChart->setChart3DPercent(50);
+    tubuleChart->setMinimumSize(400, 266);
+    charts->addWidget(membraneChart, 2);
+    charts->addWidget(tubuleChart, 3);
     columns->addLayout(charts, 1);
     setCentralWidget(central);
 
-    SaveDialog2.filter = QString::fromLatin1(shell::kTextFilesFilter);
-    shell::onEvent(Exit1, &QAction::triggered, this, [this] { CloseClick(); });
-    shell::onEvent(RUN1, &QAction::triggered, this, [this] { Button1Click(); });
-    shell::onEvent(Save1, &QAction::triggered, this, [this] { ButtonSaveClick(); });
+    saveDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    shell::onEvent(exitAction, &QAction::triggered, this, [this] { exit(); });
+    shell::onEvent(runAction, &QAction::triggered, this, [this] { run(); });
+    shell::onEvent(saveAction, &QAction::triggered, this, [this] { save(); });
 }
 
-QLineEdit* TForm20::editByName(const char* name) const {
+QLineEdit* ActionPotentialWindow::editByName(const char* name) const {
     for (int k = 0; k < kApParameterCount; ++k)
         if (std::string_view(kApParameters[k].name) == name) return edits_[k];
     return nullptr;
 }
 
-std::array<std::string, kApParameterCount> TForm20::texts() const {
+std::array<std::string, kApParameterCount> ActionPotentialWindow::texts() const {
     std::array<std::string, kApParameterCount> t;
     for (int k = 0; k < kApParameterCount; ++k)
         t[k] = edits_[k]->text().toLatin1().toStdString(); // the files are 8-bit text
     return t;
 }
 
-void TForm20::Button1Click() {
+void ActionPotentialWindow::run() {
     const ApParameters p = convertApParameters(texts(), context_.regional.decimalSeparator);
     int NT = 0, N = 0;
     checkApRun(p, NT, N);
 
-    auto* progress = new TForm21(this);
+    auto* progress = new ActionPotentialProgressWindow(this);
     context_.windows.record(progress, "Form21");
-    progress->ProgressBar1->setMaximum(NT);
-    progress->ProgressBar1->setMinimum(1);
-    progress->ProgressBar1->setValue(1);
+    progress->bar->setMaximum(NT);
+    progress->bar->setMinimum(1);
+    progress->bar->setValue(1);
     progress->show();
     // The bar and the time follow every step; the window is painted again at most every 40 ms.
     QElapsedTimer sincePaint;
     sincePaint.start();
     auto report = [&](int i) {
-        progress->ProgressBar1->setValue(i);
-        progress->Label1->setText(QString::fromStdString(
+        progress->bar->setValue(i);
+        progress->timeLabel->setText(QString::fromStdString(
             core::realToText(static_cast<double>(static_cast<long double>(i) * p.Delta_T),
                              context_.regional.decimalSeparator)));
         if (i == NT || sincePaint.elapsed() >= 40) {
@@ -144,8 +144,8 @@ void TForm20::Button1Click() {
     fillCharts();
 }
 
-void TForm20::fillCharts() {
-    Series1.clear();
+void ActionPotentialWindow::fillCharts() {
+    tubuleSeries.clear();
     const int NT = results_.StepCount;
     const int N = results_.NodeCount;
     QList<QPointF> line;
@@ -153,18 +153,18 @@ void TForm20::fillCharts() {
     for (int i = 0; i <= NT; ++i) {
         line.append(QPointF(results_.Time[i], results_.SurfaceVoltage[0][i]));
         for (int j = 0; j < N; ++j)
-            Series1.addXYZ(i, results_.TubuleVoltage[j][i], j);
+            tubuleSeries.addXYZ(i, results_.TubuleVoltage[j][i], j);
     }
-    Chart2->setPoints(line);
-    Chart1->refresh();
+    membraneChart->setPoints(line);
+    tubuleChart->refresh();
 }
 
-void TForm20::ButtonSaveClick() {
+void ActionPotentialWindow::save() {
     if (results_.NodeCount == 0) throw core::ZendralError("No results to save");
-    SaveDialog2.fileName = QStringLiteral("AP");
-    SaveDialog2.title = QStringLiteral("Save Simulation");
-    if (!shell::DialogService::instance().execSave(this, SaveDialog2)) return;
-    saveApFiles(SaveDialog2.fileName.toStdString(), results_, texts(), context_.regional.decimalSeparator);
+    saveDialog.fileName = QStringLiteral("AP");
+    saveDialog.title = QStringLiteral("Save Simulation");
+    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+    saveApFiles(saveDialog.fileName.toStdString(), results_, texts(), context_.regional.decimalSeparator);
 }
 
 } // namespace zendral::actionpotential

@@ -18,39 +18,39 @@
 namespace zendral::actionpotential {
 
 // The progress window of an action-potential run: "Running ...", the simulated time and a bar.
-class TForm21 : public QDialog {
+class ActionPotentialProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm21(QWidget* owner = nullptr);
+    explicit ActionPotentialProgressWindow(QWidget* owner = nullptr);
 
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
+    QLabel* timeLabel;
+    QProgressBar* bar;
 };
 
 // The action-potential window "Zendral - Action Potential": the 30 parameters, "Run", "Save", the surface
 // potential over time and the tubular potentials over time and depth.
-class TForm20 : public QMainWindow {
+class ActionPotentialWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm20(shell::AppContext& context, QWidget* owner = nullptr);
+    ActionPotentialWindow(shell::AppContext& context, QWidget* owner = nullptr);
 
-    QAction* Exit1;
-    QAction* RUN1;
-    QAction* Save1;
+    QAction* exitAction;
+    QAction* runAction;
+    QAction* saveAction;
     // Edit k of the parameter table (in the order of conversion).
     QLineEdit* edit(int k) const { return edits_[k]; }
     QLineEdit* editByName(const char* name) const;
-    charts::LineChart* Chart2;
-    charts::SurfaceSeries Series1;
-    charts::SurfaceChart* Chart1;
-    shell::FileDialogState SaveDialog2;
+    charts::LineChart* membraneChart;
+    charts::SurfaceSeries tubuleSeries;
+    charts::SurfaceChart* tubuleChart;
+    shell::FileDialogState saveDialog;
 
     // The results of the last run.
     const ApResults& results() const { return results_; }
 
-    void Button1Click();
-    void CloseClick() { close(); }
-    void ButtonSaveClick();
+    void run();
+    void exit() { close(); }
+    void save();
 
 private:
     std::array<std::string, kApParameterCount> texts() const;

@@ -1,6 +1,6 @@
 #include "analysis/ui/AnalysisWindows.h"
 
-#include "confocal/ui/TForm8.h"
+#include "confocal/ui/ThreeDWindow.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
@@ -8,7 +8,7 @@
 #include "core/TextFile.h"
 #include "shell/ErrorHandler.h"
 #include "shell/WindowLook.h"
-#include "simulation/ui/TForm14.h"
+#include "simulation/ui/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -51,7 +51,7 @@ const char* const kTextEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrit
 
 // ---------------------------------------------------------------- the analysis window
 
-TForm1::TForm1(shell::AppContext& context, QWidget* owner)
+AnalysisWindow::AnalysisWindow(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral -Analysis- "));
@@ -59,185 +59,185 @@ TForm1::TForm1(shell::AppContext& context, QWidget* owner)
     shell::silverBackground(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    Openfile1 = file->addAction(QStringLiteral("Open file..."));
-    Closefile1 = file->addAction(QStringLiteral("Close file..."));
+    openFileAction = file->addAction(QStringLiteral("Open file..."));
+    closeFileAction = file->addAction(QStringLiteral("Close file..."));
     QMenu* graphic = menuBar()->addMenu(QStringLiteral("Graphic"));
-    Cutmenu = graphic->addAction(QStringLiteral("Cut"));
-    Profile1 = graphic->addAction(QStringLiteral("Profile"));
-    N3D1 = graphic->addAction(QStringLiteral("3D"));
-    Notepad1 = menuBar()->addAction(QStringLiteral("Notepad"));
+    cutAction = graphic->addAction(QStringLiteral("Cut"));
+    profileAction = graphic->addAction(QStringLiteral("Profile"));
+    threeDAction = graphic->addAction(QStringLiteral("3D"));
+    notepadAction = menuBar()->addAction(QStringLiteral("Notepad"));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
-    PathEdit = new QLineEdit(QString::fromLatin1(kNoOpenedFile), central);
-    layout->addWidget(PathEdit);
-    Chart1 = new charts::SurfaceChart(Series1, central);
-    Chart1->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
-    Chart1->setChart3DPercent(50);
-    Chart1->setPaletteIndex(3);
-    TeeCommander1 = new charts::ChartToolbar(*Chart1, central);
-    layout->addWidget(TeeCommander1);
+    statusLine = new QLineEdit(QString::fromLatin1(kNoOpenedFile), central);
+    layout->addWidget(statusLine);
+    chart = new charts::SurfaceChart(series, central);
+    chart->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
+    chart->setChart3DPercent(50);
+    chart->setPaletteIndex(3);
+    toolbar = new charts::ChartToolbar(*chart, central);
+    layout->addWidget(toolbar);
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* chartGroup = new QGroupBox(QStringLiteral("Chart"), central);
     auto* chartLayout = new QVBoxLayout(chartGroup);
-    FileDrawButton = new QPushButton(QStringLiteral("FileDraw"), chartGroup);
-    statbutton = new QPushButton(QStringLiteral("Statistics"), chartGroup);
-    statbutton->setToolTip(QStringLiteral("Chart parameters"));
-    Clearbutton = new QPushButton(QStringLiteral("Clear"), chartGroup);
-    Clearbutton->setToolTip(QStringLiteral("Clear chart"));
-    clearpalettecheck = new QCheckBox(QStringLiteral("Clear Palette"), chartGroup);
-    clearpalettecheck->setToolTip(QStringLiteral("Resets colour ranges when checked "));
+    fileDrawButton = new QPushButton(QStringLiteral("FileDraw"), chartGroup);
+    statisticsButton = new QPushButton(QStringLiteral("Statistics"), chartGroup);
+    statisticsButton->setToolTip(QStringLiteral("Chart parameters"));
+    clearButton = new QPushButton(QStringLiteral("Clear"), chartGroup);
+    clearButton->setToolTip(QStringLiteral("Clear chart"));
+    clearPaletteBox = new QCheckBox(QStringLiteral("Clear Palette"), chartGroup);
+    clearPaletteBox->setToolTip(QStringLiteral("Resets colour ranges when checked "));
     for (QWidget* w :
-         std::initializer_list<QWidget*>{FileDrawButton, statbutton, Clearbutton, clearpalettecheck}) {
+         std::initializer_list<QWidget*>{fileDrawButton, statisticsButton, clearButton, clearPaletteBox}) {
         chartLayout->addWidget(w);
         w->setEnabled(false);
     }
     left->addWidget(chartGroup);
     auto* misc = new QGroupBox(QStringLiteral("Misc"), central);
     auto* miscLayout = new QVBoxLayout(misc);
-    DrawButton = new QPushButton(QStringLiteral("TestDraw"), misc);
-    DrawButton->setToolTip(QStringLiteral("Draws random function"));
-    miscLayout->addWidget(DrawButton);
+    testDrawButton = new QPushButton(QStringLiteral("TestDraw"), misc);
+    testDrawButton->setToolTip(QStringLiteral("Draws random function"));
+    miscLayout->addWidget(testDrawButton);
     left->addWidget(misc);
     left->addStretch(1);
     left->addWidget(new QLabel(QStringLiteral("3D PERCENT"), central));
-    PercentEdit = new QLineEdit(central);
-    left->addWidget(PercentEdit);
-    TrackBar1 = new QSlider(Qt::Horizontal, central);
-    TrackBar1->setRange(0, 10);
-    TrackBar1->setValue(0);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    left->addWidget(TrackBar1);
+    percentEdit = new QLineEdit(central);
+    left->addWidget(percentEdit);
+    depthSlider = new QSlider(Qt::Horizontal, central);
+    depthSlider->setRange(0, 10);
+    depthSlider->setValue(0);
+    depthSlider->setTickPosition(QSlider::TicksBelow);
+    left->addWidget(depthSlider);
     auto* leftPanel = new QWidget(central);
     leftPanel->setLayout(left);
     leftPanel->setFixedWidth(150);
     body->addWidget(leftPanel);
-    body->addWidget(Chart1, 1);
+    body->addWidget(chart, 1);
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
-    OpenDialog1.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    openDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
 
-    ChartPopMenu = new QMenu(this);
-    Opennewfile1 = ChartPopMenu->addAction(QStringLiteral("Open new file"));
-    Editchart1 = ChartPopMenu->addAction(QStringLiteral("Edit chart"));
-    Statistics1 = ChartPopMenu->addAction(QStringLiteral("Statistics"));
-    Cut2 = ChartPopMenu->addAction(QStringLiteral("Cut"));
-    Profile2 = ChartPopMenu->addAction(QStringLiteral("Profile"));
-    Clear1 = ChartPopMenu->addAction(QStringLiteral("Clear"));
-    Clearpalette1 = ChartPopMenu->addAction(QStringLiteral("Clear palette"));
-    connect(Chart1, &charts::SurfaceChart::popupRequested, this,
-            [this](const QPoint& at) { ChartPopMenu->popup(at); });
+    chartMenu = new QMenu(this);
+    openNewFileAction = chartMenu->addAction(QStringLiteral("Open new file"));
+    editChartAction = chartMenu->addAction(QStringLiteral("Edit chart"));
+    statisticsAction = chartMenu->addAction(QStringLiteral("Statistics"));
+    chartCutAction = chartMenu->addAction(QStringLiteral("Cut"));
+    chartProfileAction = chartMenu->addAction(QStringLiteral("Profile"));
+    clearAction = chartMenu->addAction(QStringLiteral("Clear"));
+    clearPaletteAction = chartMenu->addAction(QStringLiteral("Clear palette"));
+    connect(chart, &charts::SurfaceChart::popupRequested, this,
+            [this](const QPoint& at) { chartMenu->popup(at); });
 
     using shell::onEvent;
-    onEvent(Openfile1, &QAction::triggered, this, [this] { Openfile1Click(); });
-    onEvent(Closefile1, &QAction::triggered, this, [this] { Closefile1Click(); });
-    onEvent(Cutmenu, &QAction::triggered, this, [this] { CutmenuClick(); });
-    onEvent(Profile1, &QAction::triggered, this, [this] { Profile1Click(); });
-    onEvent(Notepad1, &QAction::triggered, this, [this] { Notepad1Click(); });
-    onEvent(N3D1, &QAction::triggered, this, [this] { N3D1Click(); });
-    onEvent(FileDrawButton, &QPushButton::clicked, this, [this] { FileDrawButtonClick(); });
-    onEvent(statbutton, &QPushButton::clicked, this, [this] { statbuttonClick(); });
-    onEvent(Clearbutton, &QPushButton::clicked, this, [this] { ClearbuttonClick(); });
-    onEvent(DrawButton, &QPushButton::clicked, this, [this] { DrawButtonClick(); });
-    onEvent(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-    connect(Chart1, &charts::SurfaceChart::seriesClicked, this, [this](double x, double value, double z) {
-        shell::guard(this, [&] { Chart1ClickSeries(x, value, z); });
+    onEvent(openFileAction, &QAction::triggered, this, [this] { openFile(); });
+    onEvent(closeFileAction, &QAction::triggered, this, [this] { closeFile(); });
+    onEvent(cutAction, &QAction::triggered, this, [this] { openCutMenu(); });
+    onEvent(profileAction, &QAction::triggered, this, [this] { openProfileWindow(); });
+    onEvent(notepadAction, &QAction::triggered, this, [this] { openNotepad(); });
+    onEvent(threeDAction, &QAction::triggered, this, [this] { openThreeD(); });
+    onEvent(fileDrawButton, &QPushButton::clicked, this, [this] { fileDraw(); });
+    onEvent(statisticsButton, &QPushButton::clicked, this, [this] { showStatistics(); });
+    onEvent(clearButton, &QPushButton::clicked, this, [this] { clearChart(); });
+    onEvent(testDrawButton, &QPushButton::clicked, this, [this] { testDraw(); });
+    onEvent(depthSlider, &QSlider::valueChanged, this, [this] { depthChanged(); });
+    connect(chart, &charts::SurfaceChart::seriesClicked, this, [this](double x, double value, double z) {
+        shell::guard(this, [&] { chartClicked(x, value, z); });
     });
     // The popup's items act on the newest analysis window (but "Edit chart", on this one).
-    onEvent(Opennewfile1, &QAction::triggered, this, [this] { newest()->Openfile1Click(); });
-    onEvent(Editchart1, &QAction::triggered, this, [this] { TeeCommander1->pressEdit(); });
-    onEvent(Statistics1, &QAction::triggered, this, [this] { newest()->statbuttonClick(); });
-    onEvent(Cut2, &QAction::triggered, this, [this] { newest()->CutmenuClick(); });
-    onEvent(Profile2, &QAction::triggered, this, [this] { newest()->Profile1Click(); });
-    onEvent(Clear1, &QAction::triggered, this, [this] { newest()->ClearbuttonClick(); });
-    onEvent(Clearpalette1, &QAction::triggered, this, [this] {
-        TForm1* target = newest();
-        target->clearpalettecheck->setChecked(true);
-        target->ClearbuttonClick();
-        target->clearpalettecheck->setChecked(false);
+    onEvent(openNewFileAction, &QAction::triggered, this, [this] { newest()->openFile(); });
+    onEvent(editChartAction, &QAction::triggered, this, [this] { toolbar->pressEdit(); });
+    onEvent(statisticsAction, &QAction::triggered, this, [this] { newest()->showStatistics(); });
+    onEvent(chartCutAction, &QAction::triggered, this, [this] { newest()->openCutMenu(); });
+    onEvent(chartProfileAction, &QAction::triggered, this, [this] { newest()->openProfileWindow(); });
+    onEvent(clearAction, &QAction::triggered, this, [this] { newest()->clearChart(); });
+    onEvent(clearPaletteAction, &QAction::triggered, this, [this] {
+        AnalysisWindow* target = newest();
+        target->clearPaletteBox->setChecked(true);
+        target->clearChart();
+        target->clearPaletteBox->setChecked(false);
     });
     shell::centreOnScreen(this);
 }
 
-TForm1* TForm1::newest() const {
-    TForm1* window = context_.windows.latest<TForm1>();
-    return window ? window : const_cast<TForm1*>(this);
+AnalysisWindow* AnalysisWindow::newest() const {
+    AnalysisWindow* window = context_.windows.latest<AnalysisWindow>();
+    return window ? window : const_cast<AnalysisWindow*>(this);
 }
 
-void TForm1::Openfile1Click() {
-    if (!shell::DialogService::instance().execOpen(this, OpenDialog1)) return;
-    context_.analysis.OpenedFile = OpenDialog1.fileName.toStdString();
-    PathEdit->setText(OpenDialog1.fileName);
-    if (!OpenDialog1.fileName.isEmpty() && OpenDialog1.fileName != QLatin1String(kNoOpenedFile))
-        FileDrawButton->setEnabled(true);
+void AnalysisWindow::openFile() {
+    if (!shell::DialogService::instance().execOpen(this, openDialog)) return;
+    context_.analysis.OpenedFile = openDialog.fileName.toStdString();
+    statusLine->setText(openDialog.fileName);
+    if (!openDialog.fileName.isEmpty() && openDialog.fileName != QLatin1String(kNoOpenedFile))
+        fileDrawButton->setEnabled(true);
 }
 
-void TForm1::Closefile1Click() {
+void AnalysisWindow::closeFile() {
     context_.analysis.OpenedFile = kNoOpenedFile;
     for (QWidget* w :
-         std::initializer_list<QWidget*>{Clearbutton, clearpalettecheck, statbutton, FileDrawButton})
+         std::initializer_list<QWidget*>{clearButton, clearPaletteBox, statisticsButton, fileDrawButton})
         w->setEnabled(false);
-    ClearbuttonClick();
-    PathEdit->setText(QString::fromLatin1(kNoOpenedFile));
+    clearChart();
+    statusLine->setText(QString::fromLatin1(kNoOpenedFile));
 }
 
-void TForm1::setTrackBarPosition(int position) {
-    TrackBar1->setValue(position);
+void AnalysisWindow::setDepthSliderPosition(int position) {
+    depthSlider->setValue(position);
 }
 
-void TForm1::FileDrawButtonClick() {
+void AnalysisWindow::fileDraw() {
     {
-        RefreshOnExit refresh{Chart1};
-        plotMatrixFile(context_.analysis.OpenedFile, Series1);
+        RefreshOnExit refresh{chart};
+        plotMatrixFile(context_.analysis.OpenedFile, series);
     }
     surfaceDrawn(QStringLiteral("Chart plotted"));
 }
 
-void TForm1::DrawButtonClick() {
+void AnalysisWindow::testDraw() {
     context_.analysis.MaxZ = context_.analysis.MinZ = context_.analysis.MedZ = 0;
-    addTestSurface(Series1);
-    Chart1->refresh();
+    addTestSurface(series);
+    chart->refresh();
     surfaceDrawn(QStringLiteral("Test Function"));
 }
 
-void TForm1::surfaceDrawn(const QString& status) {
-    Chart1->setChart3DPercent(50);
-    setTrackBarPosition(5);
-    for (QWidget* w : std::initializer_list<QWidget*>{Clearbutton, clearpalettecheck, statbutton})
+void AnalysisWindow::surfaceDrawn(const QString& status) {
+    chart->setChart3DPercent(50);
+    setDepthSliderPosition(5);
+    for (QWidget* w : std::initializer_list<QWidget*>{clearButton, clearPaletteBox, statisticsButton})
         w->setEnabled(true);
-    PathEdit->setText(status);
+    statusLine->setText(status);
 }
 
-void TForm1::ClearbuttonClick() {
-    Series1.clear();
-    Chart1->refresh();
-    Clearbutton->setEnabled(false);
-    statbutton->setEnabled(false);
-    const bool clearPalette = clearpalettecheck->isChecked();
-    if (clearPalette) Series1.clearPalette();
-    clearpalettecheck->setEnabled(false);
-    PathEdit->setText(clearPalette ? QStringLiteral("Empty data, palette cleared")
-                                   : QStringLiteral("Empty data"));
+void AnalysisWindow::clearChart() {
+    series.clear();
+    chart->refresh();
+    clearButton->setEnabled(false);
+    statisticsButton->setEnabled(false);
+    const bool clearPalette = clearPaletteBox->isChecked();
+    if (clearPalette) series.clearPalette();
+    clearPaletteBox->setEnabled(false);
+    statusLine->setText(clearPalette ? QStringLiteral("Empty data, palette cleared")
+                                     : QStringLiteral("Empty data"));
 }
 
-void TForm1::TrackBar1Change() {
+void AnalysisWindow::depthChanged() {
     {
         // From the first change on the range is 1 to 10.
-        const QSignalBlocker quiet(TrackBar1);
-        TrackBar1->setTickInterval(1);
-        TrackBar1->setMinimum(1);
+        const QSignalBlocker quiet(depthSlider);
+        depthSlider->setTickInterval(1);
+        depthSlider->setMinimum(1);
     }
-    const int position = TrackBar1->value();
-    PercentEdit->setText(QString::number(position * 10) + QLatin1Char('%'));
-    Chart1->setChart3DPercent(position * 10);
-    PathEdit->setText(QStringLiteral("3D modified"));
+    const int position = depthSlider->value();
+    percentEdit->setText(QString::number(position * 10) + QLatin1Char('%'));
+    chart->setChart3DPercent(position * 10);
+    statusLine->setText(QStringLiteral("3D modified"));
 }
 
-void TForm1::Notepad1Click() {
+void AnalysisWindow::openNotepad() {
     for (const char* editor : kTextEditors) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(editor));
         if (!path.isEmpty()) {
@@ -245,125 +245,125 @@ void TForm1::Notepad1Click() {
             break;
         }
     }
-    PathEdit->setText(QStringLiteral("Notepad opened"));
+    statusLine->setText(QStringLiteral("Notepad opened"));
 }
 
-MatrixFileSize TForm1::file_size(const QString& name) {
+MatrixFileSize AnalysisWindow::file_size(const QString& name) {
     const MatrixFileSize size = analysis::file_size(name.toStdString());
-    PathEdit->clear();
+    statusLine->clear();
     return size;
 }
 
-void TForm1::statbuttonClick() {
-    const SurfaceStatistics s = statistics(Series1);
+void AnalysisWindow::showStatistics() {
+    const SurfaceStatistics s = statistics(series);
     AnalysisState& state = context_.analysis;
     state.MaxZ = s.max;
     state.MinZ = s.min;
     state.MedZ = s.mean;
-    auto* window = new TForm3(context_, this);
+    auto* window = new StatisticsWindow(context_, this);
     context_.windows.record(window, "Form3");
     window->show();
-    window->MaxEdit->setText(text(state.MaxZ, context_));
-    window->MinEdit->setText(text(state.MinZ, context_));
-    window->MedEdit->setText(text(state.MedZ, context_));
-    PathEdit->setText(QStringLiteral("Statistics"));
+    window->maxEdit->setText(text(state.MaxZ, context_));
+    window->minEdit->setText(text(state.MinZ, context_));
+    window->meanEdit->setText(text(state.MedZ, context_));
+    statusLine->setText(QStringLiteral("Statistics"));
 }
 
-void TForm1::CutmenuClick() {
+void AnalysisWindow::openCutMenu() {
     if (context_.analysis.CutActive) {
-        if (TForm5* menu = context_.windows.latest<TForm5>()) {
+        if (CutMenu* menu = context_.windows.latest<CutMenu>()) {
             menu->raise();
             menu->activateWindow();
-            menu->Value1edit->setFocus();
+            menu->firstLimitEdit->setFocus();
         }
         return;
     }
-    auto* menu = new TForm5(context_, this);
+    auto* menu = new CutMenu(context_, this);
     context_.windows.record(menu, "Form5");
     menu->show();
-    menu->Value1edit->setFocus();
+    menu->firstLimitEdit->setFocus();
     context_.analysis.CutActive = true;
-    PathEdit->setText(QStringLiteral("Select cut limits"));
+    statusLine->setText(QStringLiteral("Select cut limits"));
 }
 
-void TForm1::Chart1ClickSeries(double x, double value, double /*z*/) {
+void AnalysisWindow::chartClicked(double x, double value, double /*z*/) {
     AnalysisState& state = context_.analysis;
     if (!state.CutActive) return;
-    TForm5* menu = context_.windows.latest<TForm5>();
+    CutMenu* menu = context_.windows.latest<CutMenu>();
     const CutType type = menu ? menu->cutType() : CutType::None;
     const int rounded = static_cast<int>(core::roundHalfEven(x));
     if (!state.SecondClick) {
         if (type == CutType::X) {
-            PathEdit->setText(QStringLiteral("X1=%1").arg(rounded));
-            menu->Value1edit->setText(QString::number(rounded));
+            statusLine->setText(QStringLiteral("X1=%1").arg(rounded));
+            menu->firstLimitEdit->setText(QString::number(rounded));
         } else if (type == CutType::Y) {
-            const int row = searchzvalue(Series1, rounded, value);
-            PathEdit->setText(QStringLiteral("Y1=%1").arg(row));
-            menu->Value1edit->setText(QString::number(row));
+            const int row = searchzvalue(series, rounded, value);
+            statusLine->setText(QStringLiteral("Y1=%1").arg(row));
+            menu->firstLimitEdit->setText(QString::number(row));
         }
         state.SecondClick = true;
     } else {
         if (type == CutType::X) {
             const int truncated = static_cast<int>(std::trunc(x));
-            PathEdit->setText(PathEdit->text() + QStringLiteral(" ,X2=%1").arg(truncated));
-            menu->VAlue2edit->setText(QString::number(truncated));
+            statusLine->setText(statusLine->text() + QStringLiteral(" ,X2=%1").arg(truncated));
+            menu->secondLimitEdit->setText(QString::number(truncated));
         } else if (type == CutType::Y) {
-            const int row = searchzvalue(Series1, rounded, value);
-            PathEdit->setText(PathEdit->text() + QStringLiteral(" ,Y2=%1").arg(row));
-            menu->VAlue2edit->setText(QString::number(row));
+            const int row = searchzvalue(series, rounded, value);
+            statusLine->setText(statusLine->text() + QStringLiteral(" ,Y2=%1").arg(row));
+            menu->secondLimitEdit->setText(QString::number(row));
         }
         state.SecondClick = false;
     }
     // Every click draws a cross; every third click first wipes the two before it.
     if (state.CrossCount == 2) {
         state.CrossCount = 0;
-        Chart1->redrawFromImage();
+        chart->redrawFromImage();
     }
     if (state.CrossCount < 2) {
-        newest()->Chart1->drawCross(x, value, 0);
+        newest()->chart->drawCross(x, value, 0);
         ++state.CrossCount;
     }
 }
 
-void TForm1::DrawCut(int first, int second) {
-    TForm5* menu = context_.windows.latest<TForm5>();
+void AnalysisWindow::drawCut(int first, int second) {
+    CutMenu* menu = context_.windows.latest<CutMenu>();
     const CutType type = menu ? menu->cutType() : CutType::None;
-    auto* cut = new TForm4(context_, this);
+    auto* cut = new CutWindow(context_, this);
     context_.windows.record(cut, "Form4");
     cut->show();
     {
-        RefreshOnExit refresh{cut->Chart1};
-        buildCut(Series1, type, first, second, cut->Series1);
+        RefreshOnExit refresh{cut->chart};
+        buildCut(series, type, first, second, cut->series);
     }
     context_.analysis.CutActive = false;
     if (menu) {
-        context_.windows.forget<TForm5>();
+        context_.windows.forget<CutMenu>();
         menu->hide();
         menu->deleteLater();
     }
-    PathEdit->setText(QStringLiteral("Your Cut,Thanks"));
+    statusLine->setText(QStringLiteral("Your Cut,Thanks"));
 }
 
-void TForm1::N3D1Click() {
-    auto* window = new confocal::TForm8(context_, this);
+void AnalysisWindow::openThreeD() {
+    auto* window = new confocal::ThreeDWindow(context_, this);
     context_.windows.record(window, "Form8");
     window->show();
-    if (simulation::TForm14* main = context_.windows.latest<simulation::TForm14>())
-        window->SaveEdit->setText(main->workingFolder() + QStringLiteral("/conv.txt"));
-    if (window->OpenDialog1Files.isEmpty()) {
-        context_.windows.forget<confocal::TForm8>();
+    if (simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>())
+        window->sliceFileEdit->setText(main->workingFolder() + QStringLiteral("/conv.txt"));
+    if (window->chosenFiles.isEmpty()) {
+        context_.windows.forget<confocal::ThreeDWindow>();
         delete window;
     }
 }
 
-void TForm1::Profile1Click() {
-    auto* window = new TForm6(context_, this);
+void AnalysisWindow::openProfileWindow() {
+    auto* window = new ProfileWindow(context_, this);
     context_.windows.record(window, "Form6");
     window->exec();
 }
 
-TForm1* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
-    auto* window = new TForm1(context, owner);
+AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
+    auto* window = new AnalysisWindow(context, owner);
     context.windows.record(window, "Form1");
     window->show();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -377,15 +377,15 @@ TForm1* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
 
 // ---------------------------------------------------------------- statistics
 
-TForm3::TForm3(shell::AppContext& context, QWidget* owner)
+StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , MaxEdit(new QLineEdit(this))
-    , MinEdit(new QLineEdit(this))
-    , MedEdit(new QLineEdit(this))
-    , locatebutton(new QPushButton(QStringLiteral("Locate"), this))
-    , locateeditX(new QLineEdit(this))
-    , locateeditY(new QLineEdit(this))
-    , locateeditZ(new QLineEdit(this))
+    , maxEdit(new QLineEdit(this))
+    , minEdit(new QLineEdit(this))
+    , meanEdit(new QLineEdit(this))
+    , locateButton(new QPushButton(QStringLiteral("Locate"), this))
+    , locateXEdit(new QLineEdit(this))
+    , locateYEdit(new QLineEdit(this))
+    , locateZEdit(new QLineEdit(this))
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Statistics"));
     setMinimumSize(345, 194);
@@ -394,7 +394,7 @@ TForm3::TForm3(shell::AppContext& context, QWidget* owner)
     shell::silverBackground(this);
     auto* layout = new QGridLayout(this);
     const std::pair<const char*, QLineEdit*> values[] = {
-        {"MaxZValue=", MaxEdit}, {"MinZValue=", MinEdit}, {"MedZValue=", MedEdit}};
+        {"MaxZValue=", maxEdit}, {"MinZValue=", minEdit}, {"MedZValue=", meanEdit}};
     int row = 0;
     for (const auto& [caption, edit] : values) {
         auto* panel = new QLabel(QString::fromLatin1(caption), this);
@@ -402,123 +402,124 @@ TForm3::TForm3(shell::AppContext& context, QWidget* owner)
         layout->addWidget(panel, row, 0);
         layout->addWidget(edit, row++, 1, 1, 5);
     }
-    layout->addWidget(locatebutton, row, 0);
+    layout->addWidget(locateButton, row, 0);
     const std::pair<const char*, QLineEdit*> position[] = {
-        {"X=", locateeditX}, {"Y=", locateeditY}, {"Z=", locateeditZ}};
+        {"X=", locateXEdit}, {"Y=", locateYEdit}, {"Z=", locateZEdit}};
     int column = 0;
     for (const auto& [caption, edit] : position) {
         layout->addWidget(new QLabel(QString::fromLatin1(caption), this), row + 1, column++);
         layout->addWidget(edit, row + 1, column++);
     }
-    shell::onEvent(locatebutton, &QPushButton::clicked, this, [this] { locatebuttonClick(); });
+    shell::onEvent(locateButton, &QPushButton::clicked, this, [this] { locate(); });
 }
 
-void TForm3::locatebuttonClick() {
-    const int x = integerOf(locateeditX) + 1;
-    const int y = integerOf(locateeditY) + 1;
-    TForm1* analysis = context_.windows.latest<TForm1>();
+void StatisticsWindow::locate() {
+    const int x = integerOf(locateXEdit) + 1;
+    const int y = integerOf(locateYEdit) + 1;
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
     if (!analysis) return;
-    locateeditZ->setText(text(analysis->Series1.valueAt(x, y), context_));
+    locateZEdit->setText(text(analysis->series.valueAt(x, y), context_));
 }
 
 // ---------------------------------------------------------------- cuts
 
-TForm5::TForm5(shell::AppContext& context, QWidget* owner)
+CutMenu::CutMenu(shell::AppContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , Value1edit(new QLineEdit(this))
-    , VAlue2edit(new QLineEdit(this))
-    , XcutRadio(new QRadioButton(QStringLiteral("X cut (nm)"), this))
-    , YcutRadio(new QRadioButton(QStringLiteral("Y cut (msecs)"), this))
-    , MagicButton(new QPushButton(QStringLiteral("Cut"), this))
+    , firstLimitEdit(new QLineEdit(this))
+    , secondLimitEdit(new QLineEdit(this))
+    , xCutRadio(new QRadioButton(QStringLiteral("X cut (nm)"), this))
+    , yCutRadio(new QRadioButton(QStringLiteral("Y cut (msecs)"), this))
+    , cutButton(new QPushButton(QStringLiteral("Cut"), this))
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Cut Menu"));
     setFixedSize(298, 173);
     shell::silverBackground(this);
-    Value1edit->setToolTip(QStringLiteral("Integer axis value"));
-    VAlue2edit->setToolTip(QStringLiteral("Integer axis value"));
-    XcutRadio->setToolTip(QStringLiteral("Shows data between two X values"));
-    YcutRadio->setToolTip(QStringLiteral("Shows data between two Y values"));
+    firstLimitEdit->setToolTip(QStringLiteral("Integer axis value"));
+    secondLimitEdit->setToolTip(QStringLiteral("Integer axis value"));
+    xCutRadio->setToolTip(QStringLiteral("Shows data between two X values"));
+    yCutRadio->setToolTip(QStringLiteral("Shows data between two Y values"));
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Values"), this), 0, 0);
-    layout->addWidget(Value1edit, 1, 0);
+    layout->addWidget(firstLimitEdit, 1, 0);
     layout->addWidget(new QLabel(QStringLiteral("To:"), this), 2, 0);
-    layout->addWidget(VAlue2edit, 3, 0);
+    layout->addWidget(secondLimitEdit, 3, 0);
     auto* type = new QGroupBox(QStringLiteral("Cut Type"), this);
     auto* typeLayout = new QVBoxLayout(type);
-    typeLayout->addWidget(XcutRadio);
-    typeLayout->addWidget(YcutRadio);
+    typeLayout->addWidget(xCutRadio);
+    typeLayout->addWidget(yCutRadio);
     layout->addWidget(type, 0, 1, 3, 1);
-    layout->addWidget(MagicButton, 3, 1);
+    layout->addWidget(cutButton, 3, 1);
     // Creating a cut menu starts cut mode with the first limit next.
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
-    shell::onEvent(MagicButton, &QPushButton::clicked, this, [this] { MagicButtonClick(); });
+    shell::onEvent(cutButton, &QPushButton::clicked, this, [this] { cut(); });
 }
 
-CutType TForm5::cutType() const {
-    return YcutRadio->isChecked() ? CutType::Y : XcutRadio->isChecked() ? CutType::X : CutType::None;
+CutType CutMenu::cutType() const {
+    return yCutRadio->isChecked() ? CutType::Y : xCutRadio->isChecked() ? CutType::X : CutType::None;
 }
 
-void TForm5::MagicButtonClick() {
-    const int first = integerOf(Value1edit);
-    const int second = integerOf(VAlue2edit);
-    if (TForm1* analysis = context_.windows.latest<TForm1>()) analysis->DrawCut(first, second);
+void CutMenu::cut() {
+    const int first = integerOf(firstLimitEdit);
+    const int second = integerOf(secondLimitEdit);
+    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
+        analysis->drawCut(first, second);
 }
 
-void TForm5::closeEvent(QCloseEvent* event) {
+void CutMenu::closeEvent(QCloseEvent* event) {
     context_.analysis.CutActive = false;
     QWidget::closeEvent(event);
 }
 
-TForm4::TForm4(shell::AppContext& context, QWidget* owner)
+CutWindow::CutWindow(shell::AppContext& context, QWidget* owner)
     : QWidget(owner,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Cut"));
     setMinimumSize(612, 459);
     resize(700, 520);
-    Chart1 = new charts::SurfaceChart(Series1, this);
-    Chart1->setTitle(QStringLiteral("Cut"));
-    Chart1->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
-    Chart1->setChart3DPercent(50);
-    Chart1->setPaletteIndex(2);
-    toolbar = new charts::ChartToolbar(*Chart1, this);
-    Button1 = new QPushButton(QStringLiteral("Save data"), toolbar);
+    chart = new charts::SurfaceChart(series, this);
+    chart->setTitle(QStringLiteral("Cut"));
+    chart->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
+    chart->setChart3DPercent(50);
+    chart->setPaletteIndex(2);
+    toolbar = new charts::ChartToolbar(*chart, this);
+    saveDataButton = new QPushButton(QStringLiteral("Save data"), toolbar);
     toolbar->addSeparator();
-    toolbar->addWidget(Button1);
+    toolbar->addWidget(saveDataButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(toolbar);
-    layout->addWidget(Chart1, 1);
-    cutsavedialog.filter = QStringLiteral("Text file (*.txt)");
-    shell::onEvent(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    layout->addWidget(chart, 1);
+    saveDialog.filter = QStringLiteral("Text file (*.txt)");
+    shell::onEvent(saveDataButton, &QPushButton::clicked, this, [this] { saveDataClick(); });
 }
 
-void TForm4::savecut() {
-    if (!shell::DialogService::instance().execSave(this, cutsavedialog)) return;
-    const QString name = cutsavedialog.fileName + QStringLiteral(".txt");
-    TForm4* cut = context_.windows.latest<TForm4>();
+void CutWindow::saveCut() {
+    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+    const QString name = saveDialog.fileName + QStringLiteral(".txt");
+    CutWindow* cut = context_.windows.latest<CutWindow>();
     if (!cut) cut = this;
-    core::writeWholeFile(name.toStdString(), cutFileText(cut->Series1, context_.regional.decimalSeparator),
+    core::writeWholeFile(name.toStdString(), cutFileText(cut->series, context_.regional.decimalSeparator),
                          core::WriteErrors::InputOutput);
-    if (TForm1* analysis = context_.windows.latest<TForm1>())
-        analysis->PathEdit->setText(QStringLiteral("Saved at ") + name);
+    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
+        analysis->statusLine->setText(QStringLiteral("Saved at ") + name);
 }
 
 // ---------------------------------------------------------------- profiles
 
-TForm6::TForm6(shell::AppContext& context, QWidget* owner)
+ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , Xvalue1edit(new QLineEdit(this))
-    , Xvalue2edit(new QLineEdit(this))
-    , Yvalueedit(new QLineEdit(this))
-    , xprofilecheck(new QRadioButton(QStringLiteral("X profile (nm)"), this))
-    , yprofilecheck(new QRadioButton(QStringLiteral("Y profile (msecs)"), this))
-    , drawprofilebutton(new QPushButton(QStringLiteral("Draw current profile"), this))
-    , saveprofilebutton(new QPushButton(QStringLiteral("Save profile data:"), this))
-    , openprofilebutton(new QPushButton(QStringLiteral("Open profile:"), this))
-    , openededit(new QLineEdit(QStringLiteral("No opened profile"), this))
-    , Drawopenedbutton(new QPushButton(QStringLiteral("Draw opened profile"), this))
+    , firstLimitEdit(new QLineEdit(this))
+    , secondLimitEdit(new QLineEdit(this))
+    , positionEdit(new QLineEdit(this))
+    , xProfileRadio(new QRadioButton(QStringLiteral("X profile (nm)"), this))
+    , yProfileRadio(new QRadioButton(QStringLiteral("Y profile (msecs)"), this))
+    , drawButton(new QPushButton(QStringLiteral("Draw current profile"), this))
+    , saveButton(new QPushButton(QStringLiteral("Save profile data:"), this))
+    , openButton(new QPushButton(QStringLiteral("Open profile:"), this))
+    , openedEdit(new QLineEdit(QStringLiteral("No opened profile"), this))
+    , drawOpenedButton(new QPushButton(QStringLiteral("Draw opened profile"), this))
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral -Profile"));
     setMinimumSize(297, 320);
@@ -530,64 +531,64 @@ TForm6::TForm6(shell::AppContext& context, QWidget* owner)
     auto* dataLayout = new QGridLayout(data);
     dataLayout->setVerticalSpacing(1);
     dataLayout->addWidget(new QLabel(QStringLiteral("Limit 1 value::"), data), 0, 0);
-    dataLayout->addWidget(Xvalue1edit, 1, 0);
+    dataLayout->addWidget(firstLimitEdit, 1, 0);
     dataLayout->addWidget(new QLabel(QStringLiteral("Limit value 2:"), data), 0, 1);
-    dataLayout->addWidget(Xvalue2edit, 1, 1);
+    dataLayout->addWidget(secondLimitEdit, 1, 1);
     dataLayout->addWidget(new QLabel(QStringLiteral("Position:"), data), 2, 0);
-    dataLayout->addWidget(Yvalueedit, 3, 0);
+    dataLayout->addWidget(positionEdit, 3, 0);
     layout->addWidget(data);
     auto* type = new QGroupBox(QStringLiteral("Profile type"), this);
     auto* typeLayout = new QHBoxLayout(type);
-    typeLayout->addWidget(xprofilecheck);
-    typeLayout->addWidget(yprofilecheck);
+    typeLayout->addWidget(xProfileRadio);
+    typeLayout->addWidget(yProfileRadio);
     layout->addWidget(type);
-    layout->addWidget(drawprofilebutton);
-    layout->addWidget(saveprofilebutton);
-    layout->addWidget(openprofilebutton);
-    layout->addWidget(openededit);
-    layout->addWidget(Drawopenedbutton);
-    for (QPushButton* b : {drawprofilebutton, saveprofilebutton, openprofilebutton, Drawopenedbutton})
+    layout->addWidget(drawButton);
+    layout->addWidget(saveButton);
+    layout->addWidget(openButton);
+    layout->addWidget(openedEdit);
+    layout->addWidget(drawOpenedButton);
+    for (QPushButton* b : {drawButton, saveButton, openButton, drawOpenedButton})
         b->setAutoDefault(false);
-    OpenDialog1.filter = SaveDialog1.filter = QString::fromLatin1(shell::kTextFilesFilter);
-    shell::onEvent(drawprofilebutton, &QPushButton::clicked, this, [this] { drawprofilebuttonClick(); });
-    shell::onEvent(saveprofilebutton, &QPushButton::clicked, this, [this] { saveprofilebuttonClick(); });
-    shell::onEvent(openprofilebutton, &QPushButton::clicked, this, [this] { openprofilebuttonClick(); });
-    shell::onEvent(Drawopenedbutton, &QPushButton::clicked, this, [this] { DrawopenedbuttonClick(); });
+    openDialog.filter = saveDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    shell::onEvent(drawButton, &QPushButton::clicked, this, [this] { drawProfile(); });
+    shell::onEvent(saveButton, &QPushButton::clicked, this, [this] { saveProfile(); });
+    shell::onEvent(openButton, &QPushButton::clicked, this, [this] { openProfile(); });
+    shell::onEvent(drawOpenedButton, &QPushButton::clicked, this, [this] { drawOpenedProfile(); });
 }
 
-ProfileType TForm6::profileType() const {
-    return xprofilecheck->isChecked()   ? ProfileType::X
-           : yprofilecheck->isChecked() ? ProfileType::Y
+ProfileType ProfileWindow::profileType() const {
+    return xProfileRadio->isChecked()   ? ProfileType::X
+           : yProfileRadio->isChecked() ? ProfileType::Y
                                         : ProfileType::None;
 }
 
-TForm7* TForm6::newChartWindow() {
-    auto* window = new TForm7(this);
+ProfileChartWindow* ProfileWindow::newChartWindow() {
+    auto* window = new ProfileChartWindow(this);
     context_.windows.record(window, "Form7");
     window->show();
-    window->Chart1->clear();
+    window->chart->clear();
     return window;
 }
 
-void TForm6::drawprofilebuttonClick() {
-    const int first = integerOf(Xvalue1edit);
-    const int second = integerOf(Xvalue2edit);
-    const int position = integerOf(Yvalueedit);
-    TForm7* window = newChartWindow();
-    TForm1* analysis = context_.windows.latest<TForm1>();
+void ProfileWindow::drawProfile() {
+    const int first = integerOf(firstLimitEdit);
+    const int second = integerOf(secondLimitEdit);
+    const int position = integerOf(positionEdit);
+    ProfileChartWindow* window = newChartWindow();
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
     if (!analysis) return;
-    forEachProfilePoint(analysis->Series1, profileType(), first, second, position,
-                        [window](int x, double v) { window->Chart1->addXY(x, v); });
+    forEachProfilePoint(analysis->series, profileType(), first, second, position,
+                        [window](int x, double v) { window->chart->addXY(x, v); });
 }
 
-void TForm6::saveprofilebuttonClick() {
-    if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
-    const std::string name = (SaveDialog1.fileName + QStringLiteral(".txt")).toStdString();
+void ProfileWindow::saveProfile() {
+    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+    const std::string name = (saveDialog.fileName + QStringLiteral(".txt")).toStdString();
     core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
-    const int first = integerOf(Xvalue1edit);
-    const int second = integerOf(Xvalue2edit);
-    const int position = integerOf(Yvalueedit);
-    TForm1* analysis = context_.windows.latest<TForm1>();
+    const int first = integerOf(firstLimitEdit);
+    const int second = integerOf(secondLimitEdit);
+    const int position = integerOf(positionEdit);
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
     if (!analysis) return;
     std::vector<double> values;
     auto write = [&] {
@@ -595,7 +596,7 @@ void TForm6::saveprofilebuttonClick() {
                              core::WriteErrors::InputOutput);
     };
     try {
-        forEachProfilePoint(analysis->Series1, profileType(), first, second, position,
+        forEachProfilePoint(analysis->series, profileType(), first, second, position,
                             [&values](int, double v) { values.push_back(v); });
     } catch (const core::ZendralError&) {
         write(); // the values read before a missing cell are written too
@@ -604,30 +605,30 @@ void TForm6::saveprofilebuttonClick() {
     write();
 }
 
-void TForm6::openprofilebuttonClick() {
-    if (!shell::DialogService::instance().execOpen(this, OpenDialog1)) return;
-    context_.analysis.OpenedProfilePath = OpenDialog1.fileName.toStdString();
-    openededit->setText(OpenDialog1.fileName);
+void ProfileWindow::openProfile() {
+    if (!shell::DialogService::instance().execOpen(this, openDialog)) return;
+    context_.analysis.OpenedProfilePath = openDialog.fileName.toStdString();
+    openedEdit->setText(openDialog.fileName);
 }
 
-void TForm6::DrawopenedbuttonClick() {
+void ProfileWindow::drawOpenedProfile() {
     const std::string content = core::readWholeFile(context_.analysis.OpenedProfilePath);
-    TForm7* window = newChartWindow();
-    readProfileText(content, [window](int i, double v) { window->Chart1->addXY(i, v); });
+    ProfileChartWindow* window = newChartWindow();
+    readProfileText(content, [window](int i, double v) { window->chart->addXY(i, v); });
 }
 
-TForm7::TForm7(QWidget* owner)
+ProfileChartWindow::ProfileChartWindow(QWidget* owner)
     : QWidget(owner, Qt::Window)
-    , Chart1(new charts::LineChart(this))
-    , toolbar(new charts::ChartToolbar(*Chart1, this)) {
+    , chart(new charts::LineChart(this))
+    , toolbar(new charts::ChartToolbar(*chart, this)) {
     setWindowTitle(QStringLiteral("Zendral -DrawProfile"));
     setMinimumSize(612, 459);
-    Chart1->setTitle(QStringLiteral("Profile"));
-    Chart1->setLineColor(Qt::blue);
+    chart->setTitle(QStringLiteral("Profile"));
+    chart->setLineColor(Qt::blue);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(toolbar);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(chart, 1);
 }
 
 } // namespace zendral::analysis

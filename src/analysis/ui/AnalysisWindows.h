@@ -19,113 +19,113 @@
 
 namespace zendral::analysis {
 
-class TForm1;
+class AnalysisWindow;
 
 // The analysis window "Zendral -Analysis- ": one matrix text file plotted as a 3-D palette surface, with
 // statistics, cuts and profiles.
-class TForm1 : public QMainWindow {
+class AnalysisWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(shell::AppContext& context, QWidget* owner);
+    AnalysisWindow(shell::AppContext& context, QWidget* owner);
 
     // Menus.
-    QAction* Openfile1;
-    QAction* Closefile1;
-    QAction* Cutmenu;
-    QAction* Profile1;
-    QAction* N3D1;
-    QAction* Notepad1;
+    QAction* openFileAction;
+    QAction* closeFileAction;
+    QAction* cutAction;
+    QAction* profileAction;
+    QAction* threeDAction;
+    QAction* notepadAction;
     // The status line, the chart's toolbar and the chart.
-    QLineEdit* PathEdit;
-    SurfaceSeries Series1;
-    charts::SurfaceChart* Chart1;
-    charts::ChartToolbar* TeeCommander1;
+    QLineEdit* statusLine;
+    SurfaceSeries series;
+    charts::SurfaceChart* chart;
+    charts::ChartToolbar* toolbar;
     // Group "Chart".
-    QPushButton* FileDrawButton;
-    QPushButton* statbutton;
-    QPushButton* Clearbutton;
-    QCheckBox* clearpalettecheck;
+    QPushButton* fileDrawButton;
+    QPushButton* statisticsButton;
+    QPushButton* clearButton;
+    QCheckBox* clearPaletteBox;
     // Group "Misc".
-    QPushButton* DrawButton;
-    QSlider* TrackBar1;
-    QLineEdit* PercentEdit;
-    shell::FileDialogState OpenDialog1;
+    QPushButton* testDrawButton;
+    QSlider* depthSlider;
+    QLineEdit* percentEdit;
+    shell::FileDialogState openDialog;
     // The chart's popup menu; its items act on the newest analysis window.
-    QMenu* ChartPopMenu;
-    QAction* Opennewfile1;
-    QAction* Editchart1;
-    QAction* Statistics1;
-    QAction* Cut2;
-    QAction* Profile2;
-    QAction* Clear1;
-    QAction* Clearpalette1;
+    QMenu* chartMenu;
+    QAction* openNewFileAction;
+    QAction* editChartAction;
+    QAction* statisticsAction;
+    QAction* chartCutAction;
+    QAction* chartProfileAction;
+    QAction* clearAction;
+    QAction* clearPaletteAction;
 
-    void Openfile1Click();
-    void Closefile1Click();
-    void FileDrawButtonClick();
-    void DrawButtonClick();
-    void ClearbuttonClick();
-    void TrackBar1Change();
-    void Notepad1Click();
-    void statbuttonClick();
-    void CutmenuClick();
-    void Profile1Click();
+    void openFile();
+    void closeFile();
+    void fileDraw();
+    void testDraw();
+    void clearChart();
+    void depthChanged();
+    void openNotepad();
+    void showStatistics();
+    void openCutMenu();
+    void openProfileWindow();
     // "3D": a 3-D window on a frame series, owned by this window.
-    void N3D1Click();
+    void openThreeD();
     // A click on the surface's point (x, value, z), in the axes' values.
-    void Chart1ClickSeries(double x, double value, double z);
+    void chartClicked(double x, double value, double z);
     // The cut between two limits, into a new cut window.
-    void DrawCut(int first, int second);
+    void drawCut(int first, int second);
     // The matrix-size routine: rows and largest row length of a file; empties the status line.
     MatrixFileSize file_size(const QString& name);
 
     shell::AppContext& context() { return context_; }
 
 private:
-    TForm1* newest() const;
+    AnalysisWindow* newest() const;
     // After a surface is drawn: the depth, the track bar, the buttons and the status line.
     void surfaceDrawn(const QString& status);
-    void setTrackBarPosition(int position);
+    void setDepthSliderPosition(int position);
 
     shell::AppContext& context_;
 };
 
 // The statistics window "Zendral - Statistics".
-class TForm3 : public QWidget {
+class StatisticsWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm3(shell::AppContext& context, QWidget* owner);
+    StatisticsWindow(shell::AppContext& context, QWidget* owner);
 
-    QLineEdit* MaxEdit;
-    QLineEdit* MinEdit;
-    QLineEdit* MedEdit;
-    QPushButton* locatebutton;
-    QLineEdit* locateeditX;
-    QLineEdit* locateeditY;
-    QLineEdit* locateeditZ;
+    QLineEdit* maxEdit;
+    QLineEdit* minEdit;
+    QLineEdit* meanEdit;
+    QPushButton* locateButton;
+    QLineEdit* locateXEdit;
+    QLineEdit* locateYEdit;
+    QLineEdit* locateZEdit;
 
     // "Locate": the value of the newest analysis window's surface at the typed position.
-    void locatebuttonClick();
+    void locate();
 
 private:
     shell::AppContext& context_;
 };
 
 // The cut menu "Zendral - Cut Menu": the two limits and the cut type.
-class TForm5 : public QWidget {
+class CutMenu : public QWidget {
     Q_OBJECT
 public:
-    TForm5(shell::AppContext& context, QWidget* owner);
+    CutMenu(shell::AppContext& context, QWidget* owner);
 
-    QLineEdit* Value1edit;
-    QLineEdit* VAlue2edit;
-    QRadioButton* XcutRadio;
-    QRadioButton* YcutRadio;
-    QPushButton* MagicButton;
+    QLineEdit* firstLimitEdit;
+    QLineEdit* secondLimitEdit;
+    QRadioButton* xCutRadio;
+    QRadioButton* yCutRadio;
+    QPushButton* cutButton;
 
     CutType cutType() const;
     // "Cut": builds the cut on the newest analysis window and ends cut mode.
-    void MagicButtonClick();
+    void cut();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,67 +135,67 @@ private:
 };
 
 // The cut window "Zendral - Cut": the cut as a surface on a regular grid, and "Save data".
-class TForm4 : public QWidget {
+class CutWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm4(shell::AppContext& context, QWidget* owner);
+    CutWindow(shell::AppContext& context, QWidget* owner);
 
-    SurfaceSeries Series1{SurfaceSeries::Grid::Regular};
-    charts::SurfaceChart* Chart1;
+    SurfaceSeries series{SurfaceSeries::Grid::Regular};
+    charts::SurfaceChart* chart;
     charts::ChartToolbar* toolbar;
-    QPushButton* Button1; // "Save data"
-    shell::FileDialogState cutsavedialog;
+    QPushButton* saveDataButton; // "Save data"
+    shell::FileDialogState saveDialog;
 
-    void Button1Click() { savecut(); }
+    void saveDataClick() { saveCut(); }
     // Writes the newest cut window's surface as a cut file.
-    void savecut();
+    void saveCut();
 
 private:
     shell::AppContext& context_;
 };
 
 // The profile window "Zendral -Profile".
-class TForm6 : public QDialog {
+class ProfileWindow : public QDialog {
     Q_OBJECT
 public:
-    TForm6(shell::AppContext& context, QWidget* owner);
+    ProfileWindow(shell::AppContext& context, QWidget* owner);
 
-    QLineEdit* Xvalue1edit;
-    QLineEdit* Xvalue2edit;
-    QLineEdit* Yvalueedit;
-    QRadioButton* xprofilecheck;
-    QRadioButton* yprofilecheck;
-    QPushButton* drawprofilebutton;
-    QPushButton* saveprofilebutton;
-    QPushButton* openprofilebutton;
-    QLineEdit* openededit;
-    QPushButton* Drawopenedbutton;
-    shell::FileDialogState OpenDialog1;
-    shell::FileDialogState SaveDialog1;
+    QLineEdit* firstLimitEdit;
+    QLineEdit* secondLimitEdit;
+    QLineEdit* positionEdit;
+    QRadioButton* xProfileRadio;
+    QRadioButton* yProfileRadio;
+    QPushButton* drawButton;
+    QPushButton* saveButton;
+    QPushButton* openButton;
+    QLineEdit* openedEdit;
+    QPushButton* drawOpenedButton;
+    shell::FileDialogState openDialog;
+    shell::FileDialogState saveDialog;
 
-    void drawprofilebuttonClick();
-    void saveprofilebuttonClick();
-    void openprofilebuttonClick();
-    void DrawopenedbuttonClick();
+    void drawProfile();
+    void saveProfile();
+    void openProfile();
+    void drawOpenedProfile();
 
 private:
     ProfileType profileType() const;
-    class TForm7* newChartWindow();
+    class ProfileChartWindow* newChartWindow();
 
     shell::AppContext& context_;
 };
 
 // The profile chart window "Zendral -DrawProfile".
-class TForm7 : public QWidget {
+class ProfileChartWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm7(QWidget* owner);
+    explicit ProfileChartWindow(QWidget* owner);
 
-    charts::LineChart* Chart1;
+    charts::LineChart* chart;
     charts::ChartToolbar* toolbar;
 };
 
 // "Analysis" of the main window: a new analysis window owned by owner, at four fifths of the screen.
-TForm1* openAnalysisWindow(shell::AppContext& context, QWidget* owner);
+AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner);
 
 } // namespace zendral::analysis

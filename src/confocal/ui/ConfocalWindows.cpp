@@ -30,70 +30,69 @@ void repaintProgress(QWidget* window, bool force) {
     window->repaint();
 }
 
-TForm9::TForm9(QWidget* owner)
+DataCheckWindow::DataCheckWindow(QWidget* owner)
     : QDialog(owner, kNoBorderIcons)
-    , Label1(new QLabel(this))
-    , ProgressBar1(smoothBar(this)) {
+    , label(new QLabel(this))
+    , bar(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Checking Data"));
     setFixedSize(219, 54);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(label);
+    layout->addWidget(bar);
     shell::centreOnScreen(this);
 }
 
-TForm10::TForm10(QWidget* owner)
+LoadingWindow::LoadingWindow(QWidget* owner)
     : QDialog(owner, kNoBorderIcons)
-    , ProgressBar1(smoothBar(this)) {
+    , bar(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Loading-"));
     setFixedSize(219, 30);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(bar);
     shell::centreOnScreen(this);
 }
 
-TForm12::TForm12(QWidget* owner)
+ConvolutionWindow::ConvolutionWindow(QWidget* owner)
     : QDialog(owner, kNoBorderIcons)
-    , xlabel(new QLabel(this))
-    , ylabel(new QLabel(this))
-    , zlabel(new QLabel(this))
-    , Label1(new QLabel(this))
-    , xprogress(smoothBar(this))
-    , yprogress(smoothBar(this))
-    , zprogress(smoothBar(this)) {
+    , xLabel(new QLabel(this))
+    , yLabel(new QLabel(this))
+    , zLabel(new QLabel(this))
+    , label(new QLabel(this))
+    , xBar(smoothBar(this))
+    , yBar(smoothBar(this))
+    , zBar(smoothBar(this)) {
     setWindowTitle(QStringLiteral("Zendral -Progress-"));
     setFixedSize(322, 153);
     shell::silverBackground(this);
-    const std::pair<QLabel*, QProgressBar*> rows[] = {
-        {xlabel, xprogress}, {ylabel, yprogress}, {zlabel, zprogress}};
+    const std::pair<QLabel*, QProgressBar*> rows[] = {{xLabel, xBar}, {yLabel, yBar}, {zLabel, zBar}};
     int top = 13;
     for (const auto& [label, bar] : rows) {
         label->setGeometry(16, top, 280, 16);
         bar->setGeometry(16, top + 19, 289, 17);
         top += 48;
     }
-    Label1->setGeometry(240, 13, 60, 16);
+    label->setGeometry(240, 13, 60, 16);
     shell::centreOnScreen(this);
 }
 
-TForm15::TForm15(QWidget* owner)
+ResultChartWindow::ResultChartWindow(QWidget* owner)
     : QWidget(owner,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
-    , Chart1(new charts::SurfaceChart(Series1, this))
-    , TeeCommander1(new charts::ChartToolbar(*Chart1, this)) {
+    , chart(new charts::SurfaceChart(series, this))
+    , toolbar(new charts::ChartToolbar(*chart, this)) {
     setWindowTitle(QStringLiteral("Zendral -3D-"));
     resize(792, 566);
-    Chart1->setTitle(QStringLiteral("Final Result-3D"));
-    Chart1->setChart3DPercent(50);
+    chart->setTitle(QStringLiteral("Final Result-3D"));
+    chart->setChart3DPercent(50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    TeeCommander1->setFixedHeight(33);
-    layout->addWidget(TeeCommander1);
-    layout->addWidget(Chart1, 1);
+    toolbar->setFixedHeight(33);
+    layout->addWidget(toolbar);
+    layout->addWidget(chart, 1);
 }
 
 UpDown::UpDown(int minimum, int maximum, int increment, QWidget* parent)

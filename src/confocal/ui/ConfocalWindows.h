@@ -19,39 +19,39 @@ namespace zendral::confocal {
 void repaintProgress(QWidget* window, bool force = false);
 
 // "Zendral -Checking Data": the data check of "Set 0".
-class TForm9 : public QDialog {
+class DataCheckWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm9(QWidget* owner);
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
+    explicit DataCheckWindow(QWidget* owner);
+    QLabel* label;
+    QProgressBar* bar;
 };
 
 // "Zendral -Loading-": the views' and the laser scan's progress.
-class TForm10 : public QDialog {
+class LoadingWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm10(QWidget* owner);
-    QProgressBar* ProgressBar1;
+    explicit LoadingWindow(QWidget* owner);
+    QProgressBar* bar;
 };
 
 // "Zendral -Progress-": the three passes of a convolution.
-class TForm12 : public QDialog {
+class ConvolutionWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm12(QWidget* owner);
-    QLabel *xlabel, *ylabel, *zlabel, *Label1;
-    QProgressBar *xprogress, *yprogress, *zprogress;
+    explicit ConvolutionWindow(QWidget* owner);
+    QLabel *xLabel, *yLabel, *zLabel, *label;
+    QProgressBar *xBar, *yBar, *zBar;
 };
 
 // "Zendral -3D-": the laser scan's result as a surface, "Final Result-3D".
-class TForm15 : public QWidget {
+class ResultChartWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm15(QWidget* owner);
-    charts::SurfaceSeries Series1;
-    charts::SurfaceChart* Chart1;
-    charts::ChartToolbar* TeeCommander1;
+    explicit ResultChartWindow(QWidget* owner);
+    charts::SurfaceSeries series;
+    charts::SurfaceChart* chart;
+    charts::ChartToolbar* toolbar;
 };
 
 // An up-down: two arrows moving a position between a minimum and a maximum by an increment. changing

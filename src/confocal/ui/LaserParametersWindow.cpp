@@ -1,4 +1,4 @@
-#include "confocal/ui/TForm11.h"
+#include "confocal/ui/LaserParametersWindow.h"
 
 #include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
@@ -9,12 +9,12 @@
 
 namespace zendral::confocal {
 
-TForm11::TForm11(LaserHost host, QWidget* parent)
+LaserParametersWindow::LaserParametersWindow(LaserHost host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , PosEdit(new QLineEdit(QStringLiteral("0"), this))
-    , RadEdit(new QLineEdit(QStringLiteral("7"), this))
-    , StepEdit(new QLineEdit(QStringLiteral("6"), this))
-    , DoneButton(new QPushButton(QStringLiteral("Done"), this))
+    , positionEdit(new QLineEdit(QStringLiteral("0"), this))
+    , radiusEdit(new QLineEdit(QStringLiteral("7"), this))
+    , stepEdit(new QLineEdit(QStringLiteral("6"), this))
+    , doneButton(new QPushButton(QStringLiteral("Done"), this))
     , host_(std::move(host)) {
     setWindowTitle(QStringLiteral("Zendral -Laser-"));
     setFixedSize(231, 122);
@@ -24,32 +24,32 @@ TForm11::TForm11(LaserHost host, QWidget* parent)
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setVerticalSpacing(2);
     const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Z position:", PosEdit}, {"Radium:", RadEdit}, {"Step (x16nm):", StepEdit}};
+        {"Z position:", positionEdit}, {"Radium:", radiusEdit}, {"Step (x16nm):", stepEdit}};
     int row = 0;
     for (const auto& [text, edit] : rows) {
         layout->addWidget(new QLabel(QString::fromLatin1(text), this), row++, 0);
         layout->addWidget(edit, row++, 0);
     }
-    DoneButton->setMinimumHeight(80);
-    layout->addWidget(DoneButton, 0, 1, row, 1);
-    setTabOrder(PosEdit, RadEdit);
-    setTabOrder(RadEdit, StepEdit);
-    setTabOrder(StepEdit, DoneButton);
-    DoneButton->setAutoDefault(false);
+    doneButton->setMinimumHeight(80);
+    layout->addWidget(doneButton, 0, 1, row, 1);
+    setTabOrder(positionEdit, radiusEdit);
+    setTabOrder(radiusEdit, stepEdit);
+    setTabOrder(stepEdit, doneButton);
+    doneButton->setAutoDefault(false);
 
     shell::centreOnScreen(this);
-    shell::onEvent(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
+    shell::onEvent(doneButton, &QPushButton::clicked, this, [this] { done(); });
 }
 
-void TForm11::DoneButtonClick() {
+void LaserParametersWindow::done() {
     if (!host_.autoTicked()) {
         if (host_.scan) host_.scan(*this);
         return;
     }
     // All three texts convert before any is stored: a bad one leaves the stored values as they were.
-    const int rad = core::textToInt(RadEdit->text().toStdString());
-    const int step = core::textToInt(StepEdit->text().toStdString());
-    const int position = core::textToInt(PosEdit->text().toStdString());
+    const int rad = core::textToInt(radiusEdit->text().toStdString());
+    const int step = core::textToInt(stepEdit->text().toStdString());
+    const int position = core::textToInt(positionEdit->text().toStdString());
     host_.store(rad, step, position);
     close();
 }

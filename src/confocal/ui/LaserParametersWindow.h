@@ -15,22 +15,22 @@ struct LaserHost {
     // Stores LaserRad, LaserStep and LaserPosition for an automatic scan.
     std::function<void(int rad, int step, int position)> store;
     // Runs the scan by hand with this window's values (on the newest 3-D window).
-    std::function<void(class TForm11&)> scan;
+    std::function<void(class LaserParametersWindow&)> scan;
 };
 
 // The laser parameters window "Zendral -Laser-": depth, radius and step of a laser scan.
-class TForm11 : public QDialog {
+class LaserParametersWindow : public QDialog {
     Q_OBJECT
 public:
-    TForm11(LaserHost host, QWidget* parent = nullptr);
+    LaserParametersWindow(LaserHost host, QWidget* parent = nullptr);
 
-    QLineEdit* PosEdit;
-    QLineEdit* RadEdit;
-    QLineEdit* StepEdit;
-    QPushButton* DoneButton;
+    QLineEdit* positionEdit;
+    QLineEdit* radiusEdit;
+    QLineEdit* stepEdit;
+    QPushButton* doneButton;
 
     // "Done": by hand it scans; with "Auto" ticked it stores the three values (all or none) and closes.
-    void DoneButtonClick();
+    void done();
 
 private:
     LaserHost host_;

@@ -1,18 +1,18 @@
-#include "confocal/ui/TForm8.h"
+#include "confocal/ui/ThreeDWindow.h"
 
 #include "analysis/ui/AnalysisWindows.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/Palette.h"
 #include "confocal/model/Set0.h"
-#include "confocal/ui/TForm11.h"
+#include "confocal/ui/LaserParametersWindow.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
 #include "core/Rounding.h"
 #include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
+#include "shell/NewFolderDialog.h"
 #include "shell/WindowLook.h"
-#include "simulation/ui/TForm14.h"
-#include "simulation/ui/TForm19.h"
+#include "simulation/ui/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QCollator>
@@ -29,10 +29,10 @@ namespace {
 constexpr int kStripHeight = 30;
 constexpr int kColumnWidth = 120;
 
-// The convolution's progress window: three bars, one per pass.
-class ConvolutionWindow : public ConvolutionProgress {
+// The convolution's progress as its window shows it: three bars, one per pass.
+class ConvolutionBars : public ConvolutionProgress {
 public:
-    explicit ConvolutionWindow(TForm12& window)
+    explicit ConvolutionBars(ConvolutionWindow& window)
         : window_(window) {}
     void passStart(char pass, int maximum) override {
         QProgressBar* bar = barOf(pass);
@@ -54,34 +54,34 @@ public:
 
 private:
     QProgressBar* barOf(char pass) const {
-        return pass == 'X' ? window_.xprogress : pass == 'Y' ? window_.yprogress : window_.zprogress;
+        return pass == 'X' ? window_.xBar : pass == 'Y' ? window_.yBar : window_.zBar;
     }
     QLabel* labelOf(char pass) const {
-        return pass == 'X' ? window_.xlabel : pass == 'Y' ? window_.ylabel : window_.zlabel;
+        return pass == 'X' ? window_.xLabel : pass == 'Y' ? window_.yLabel : window_.zLabel;
     }
-    TForm12& window_;
+    ConvolutionWindow& window_;
 };
 
 // The laser scan's loading windows, one per frame.
 class ScanWindows : public ScanProgress {
 public:
-    ScanWindows(TForm8& owner, shell::WindowRegistry& windows)
+    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows)
         : owner_(owner)
         , windows_(windows) {}
     void frameStart(int f, int n, int K) override {
-        window_ = std::make_unique<TForm10>(&owner_);
+        window_ = std::make_unique<LoadingWindow>(&owner_);
         windows_.record(window_.get(), "Form10");
         window_->show();
         window_->setWindowTitle(QStringLiteral("Orvane -Loading Laser- %1/%2").arg(f + 1).arg(n));
-        window_->ProgressBar1->setMinimum(0);
-        window_->ProgressBar1->setMaximum(K);
-        window_->ProgressBar1->setValue(0);
+        window_->bar->setMinimum(0);
+        window_->bar->setMaximum(K);
+        window_->bar->setValue(0);
         // A frame takes milliseconds: its window is painted with the throttled repaints, not at once, so
         // that 400 frames do not spend seconds mapping windows.
         repaintProgress(window_.get());
     }
     void position(int) override {
-        window_->ProgressBar1->setValue(window_->ProgressBar1->value() + 1);
+        window_->bar->setValue(window_->bar->value() + 1);
         repaintProgress(window_.get());
     }
     void frameEnd(int) override {
@@ -90,14 +90,14 @@ public:
     }
 
 private:
-    TForm8& owner_;
+    ThreeDWindow& owner_;
     shell::WindowRegistry& windows_;
-    std::unique_ptr<TForm10> window_;
+    std::unique_ptr<LoadingWindow> window_;
 };
 
 } // namespace
 
-TForm8::TForm8(shell::AppContext& context, QWidget* owner)
+ThreeDWindow::ThreeDWindow(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , context_(context) {
@@ -108,15 +108,15 @@ TForm8::TForm8(shell::AppContext& context, QWidget* owner)
 
     // Menus.
     QMenu* picture = menuBar()->addMenu(QStringLiteral("Picture"));
-    Show1 = picture->addAction(QStringLiteral("Show"));
-    Chop1 = picture->addAction(QStringLiteral("Chop"));
-    Play1 = picture->addAction(QStringLiteral("Play"));
-    Stop1 = picture->addAction(QStringLiteral("Stop"));
+    showAction = picture->addAction(QStringLiteral("Show"));
+    chopAction = picture->addAction(QStringLiteral("Chop"));
+    playAction = picture->addAction(QStringLiteral("Play"));
+    stopAction = picture->addAction(QStringLiteral("Stop"));
     QMenu* convolution = menuBar()->addMenu(QStringLiteral("Convolution"));
-    Apply1 = convolution->addAction(QStringLiteral("Apply"));
-    Apply1->setCheckable(true);
-    Save1 = convolution->addAction(QStringLiteral("Save"));
-    Laser1 = menuBar()->addAction(QStringLiteral("Laser"));
+    applyAction = convolution->addAction(QStringLiteral("Apply"));
+    applyAction->setCheckable(true);
+    saveConvAction = convolution->addAction(QStringLiteral("Save"));
+    laserAction = menuBar()->addAction(QStringLiteral("Laser"));
 
     // The drawing surface fills the window; the controls lie on top of it.
     auto* central = new QWidget(this);
@@ -128,130 +128,130 @@ TForm8::TForm8(shell::AppContext& context, QWidget* owner)
     auto* selectLabel = new QLabel(QStringLiteral("Select File:"), strip_);
     selectLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     selectLabel->setGeometry(4, 5, 66, 20);
-    Edit1 = new QLineEdit(QStringLiteral("1"), strip_);
-    Edit1->setGeometry(72, 5, 40, 20);
-    UpDown1 = new UpDown(1, 0, 1, strip_);
-    UpDown1->setGeometry(113, 4, 16, 22);
-    ShowButton = new QPushButton(QStringLiteral("Show"), strip_);
-    ShowButton->setGeometry(134, 4, 52, 22);
-    chop = new QPushButton(QStringLiteral("Chop"), strip_);
-    chop->setGeometry(190, 4, 52, 22);
-    conv = new QCheckBox(QStringLiteral("Conv."), strip_);
-    conv->setGeometry(250, 6, 56, 18);
-    SaveEdit = new QLineEdit(strip_);
-    SaveEdit->setGeometry(310, 5, 250, 20);
-    BrowseButton = new QPushButton(QStringLiteral("..."), strip_);
-    BrowseButton->setGeometry(562, 4, 26, 22);
-    ListBox1 = new QListWidget(strip_);
-    ListBox1->setFlow(QListView::LeftToRight);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QPushButton* b : {ShowButton, chop})
+    frameEdit = new QLineEdit(QStringLiteral("1"), strip_);
+    frameEdit->setGeometry(72, 5, 40, 20);
+    frameUpDown = new UpDown(1, 0, 1, strip_);
+    frameUpDown->setGeometry(113, 4, 16, 22);
+    showButton = new QPushButton(QStringLiteral("Show"), strip_);
+    showButton->setGeometry(134, 4, 52, 22);
+    chopButton = new QPushButton(QStringLiteral("Chop"), strip_);
+    chopButton->setGeometry(190, 4, 52, 22);
+    convBox = new QCheckBox(QStringLiteral("Conv."), strip_);
+    convBox->setGeometry(250, 6, 56, 18);
+    sliceFileEdit = new QLineEdit(strip_);
+    sliceFileEdit->setGeometry(310, 5, 250, 20);
+    browseButton = new QPushButton(QStringLiteral("..."), strip_);
+    browseButton->setGeometry(562, 4, 26, 22);
+    viewSelector = new QListWidget(strip_);
+    viewSelector->setFlow(QListView::LeftToRight);
+    viewSelector->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewSelector->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QPushButton* b : {showButton, chopButton})
         b->setEnabled(false);
-    conv->setEnabled(false);
+    convBox->setEnabled(false);
 
     // "Options".
-    Panel3 = new QWidget(central);
-    shell::silverBackground(Panel3);
-    Panel3->setGeometry(0, kStripHeight, 247, 131);
-    GroupBox1 = new QGroupBox(QStringLiteral("Options"), Panel3);
-    GroupBox1->setGeometry(2, 0, 243, 129);
+    optionsPanel = new QWidget(central);
+    shell::silverBackground(optionsPanel);
+    optionsPanel->setGeometry(0, kStripHeight, 247, 131);
+    optionsGroup = new QGroupBox(QStringLiteral("Options"), optionsPanel);
+    optionsGroup->setGeometry(2, 0, 243, 129);
     auto upDownRow = [this](const char* caption, const QColor& colour, int x, int y, int min, int max,
                             int step, QLabel*& label) {
-        auto* title = new QLabel(QString::fromLatin1(caption), GroupBox1);
+        auto* title = new QLabel(QString::fromLatin1(caption), optionsGroup);
         title->setGeometry(x, y, 56, 16);
         QPalette p = title->palette();
         p.setColor(QPalette::WindowText, colour);
         title->setPalette(p);
-        auto* upDown = new UpDown(min, max, step, GroupBox1);
+        auto* upDown = new UpDown(min, max, step, optionsGroup);
         upDown->setGeometry(x, y + 17, 16, 22);
-        label = new QLabel(QStringLiteral("0"), GroupBox1);
+        label = new QLabel(QStringLiteral("0"), optionsGroup);
         label->setGeometry(x + 20, y + 20, 36, 16);
         return upDown;
     };
-    Movx = upDownRow("Mov X:", Qt::red, 6, 16, -300, 300, 20, Labelmovx);
-    movy = upDownRow("Mov Y:", Qt::darkGreen, 66, 16, -300, 300, 20, Labelmovy);
-    movz = upDownRow("Mov Z:", Qt::blue, 126, 16, -500, 500, 20, labelmovz);
-    rotx = upDownRow("Rotate X:", Qt::red, 6, 58, -360, 360, 5, labelrotx);
-    roty = upDownRow("Rotate Y:", Qt::darkGreen, 66, 58, -360, 360, 5, Labelroty);
-    rotz = upDownRow("Rotate Z:", Qt::blue, 126, 58, -360, 360, 5, Labelrotz);
-    auto* scaleLabel = new QLabel(QStringLiteral("Scale:"), GroupBox1);
+    moveXUpDown = upDownRow("Mov X:", Qt::red, 6, 16, -300, 300, 20, moveXLabel);
+    moveYUpDown = upDownRow("Mov Y:", Qt::darkGreen, 66, 16, -300, 300, 20, moveYLabel);
+    moveZUpDown = upDownRow("Mov Z:", Qt::blue, 126, 16, -500, 500, 20, moveZLabel);
+    rotateXUpDown = upDownRow("Rotate X:", Qt::red, 6, 58, -360, 360, 5, rotateXLabel);
+    rotateYUpDown = upDownRow("Rotate Y:", Qt::darkGreen, 66, 58, -360, 360, 5, rotateYLabel);
+    rotateZUpDown = upDownRow("Rotate Z:", Qt::blue, 126, 58, -360, 360, 5, rotateZLabel);
+    auto* scaleLabel = new QLabel(QStringLiteral("Scale:"), optionsGroup);
     scaleLabel->setGeometry(186, 16, 50, 16);
-    scaleedit = new QLineEdit(QStringLiteral("1"), GroupBox1);
-    scaleedit->setGeometry(186, 34, 50, 20);
-    axisbox = new QCheckBox(QStringLiteral("Axis"), GroupBox1);
-    axisbox->setGeometry(186, 64, 54, 18);
-    axisbox->setChecked(true);
-    GroupBox1->hide();
-    GroupBox1->setEnabled(false);
-    Panel3->hide();
+    scaleEdit = new QLineEdit(QStringLiteral("1"), optionsGroup);
+    scaleEdit->setGeometry(186, 34, 50, 20);
+    axisBox = new QCheckBox(QStringLiteral("Axis"), optionsGroup);
+    axisBox->setGeometry(186, 64, 54, 18);
+    axisBox->setChecked(true);
+    optionsGroup->hide();
+    optionsGroup->setEnabled(false);
+    optionsPanel->hide();
 
     // The frame series.
-    Panel4 = new QWidget(central);
-    shell::silverBackground(Panel4);
-    ListBox2 = new QListWidget(Panel4);
-    auto* listLayout = new QVBoxLayout(Panel4);
+    seriesPanel = new QWidget(central);
+    shell::silverBackground(seriesPanel);
+    seriesList = new QListWidget(seriesPanel);
+    auto* listLayout = new QVBoxLayout(seriesPanel);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->addWidget(ListBox2);
-    FilesListBoxPop = new QMenu(ListBox2);
-    SortbyIndex1 = FilesListBoxPop->addAction(QStringLiteral("Sort by Index"));
-    SortAlphabetically1 = FilesListBoxPop->addAction(QStringLiteral("Sort Alphabetically"));
-    ListBox2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListBox2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { FilesListBoxPop->popup(ListBox2->viewport()->mapToGlobal(at)); });
+    listLayout->addWidget(seriesList);
+    seriesMenu = new QMenu(seriesList);
+    sortByIndexAction = seriesMenu->addAction(QStringLiteral("Sort by Index"));
+    sortAlphabeticallyAction = seriesMenu->addAction(QStringLiteral("Sort Alphabetically"));
+    seriesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(seriesList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { seriesMenu->popup(seriesList->viewport()->mapToGlobal(at)); });
 
     // The right column.
-    Panel5 = new QWidget(central);
-    shell::silverBackground(Panel5);
-    auto* column = new QVBoxLayout(Panel5);
+    filesPanel = new QWidget(central);
+    shell::silverBackground(filesPanel);
+    auto* column = new QVBoxLayout(filesPanel);
     column->setContentsMargins(4, 4, 4, 4);
-    auto* files = new QGroupBox(QStringLiteral("Files"), Panel5);
+    auto* files = new QGroupBox(QStringLiteral("Files"), filesPanel);
     auto* filesLayout = new QVBoxLayout(files);
     filesLayout->setSpacing(2);
-    set0 = new QPushButton(QStringLiteral("Set 0"), files);
-    notbox = new QCheckBox(QStringLiteral("No offset"), files);
-    order = new QPushButton(QStringLiteral("Index"), files);
-    order->setToolTip(QStringLiteral("File must be:Path+Name+N\u00BA+'.txt'"));
-    Alph = new QPushButton(QStringLiteral("Alphabetically"), files);
-    filesLayout->addWidget(set0);
-    filesLayout->addWidget(notbox);
+    setZeroButton = new QPushButton(QStringLiteral("Set 0"), files);
+    noOffsetBox = new QCheckBox(QStringLiteral("No offset"), files);
+    indexButton = new QPushButton(QStringLiteral("Index"), files);
+    indexButton->setToolTip(QStringLiteral("File must be:Path+Name+N\u00BA+'.txt'"));
+    alphabeticalButton = new QPushButton(QStringLiteral("Alphabetically"), files);
+    filesLayout->addWidget(setZeroButton);
+    filesLayout->addWidget(noOffsetBox);
     filesLayout->addWidget(new QLabel(QStringLiteral("Sort"), files));
-    filesLayout->addWidget(order);
-    filesLayout->addWidget(Alph);
+    filesLayout->addWidget(indexButton);
+    filesLayout->addWidget(alphabeticalButton);
     column->addWidget(files);
-    column->addWidget(new QLabel(QStringLiteral("Save  Convolution:"), Panel5));
-    SaveConvCheck = new QCheckBox(QStringLiteral("Save conv."), Panel5);
-    column->addWidget(SaveConvCheck);
-    DirectoryListBox1 = new shell::FolderListBox(Panel5);
-    column->addWidget(DirectoryListBox1, 1);
-    DirTreePop = new QMenu(DirectoryListBox1);
-    Createnewfolder1 = DirTreePop->addAction(QStringLiteral("New folder"));
-    DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { DirTreePop->popup(DirectoryListBox1->viewport()->mapToGlobal(at)); });
-    NewFolder = new QPushButton(QStringLiteral("New folder..."), Panel5);
-    column->addWidget(NewFolder);
+    column->addWidget(new QLabel(QStringLiteral("Save  Convolution:"), filesPanel));
+    saveConvBox = new QCheckBox(QStringLiteral("Save conv."), filesPanel);
+    column->addWidget(saveConvBox);
+    folderList = new shell::FolderListBox(filesPanel);
+    column->addWidget(folderList, 1);
+    folderMenu = new QMenu(folderList);
+    newFolderAction = folderMenu->addAction(QStringLiteral("New folder"));
+    folderList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(folderList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { folderMenu->popup(folderList->viewport()->mapToGlobal(at)); });
+    newFolderButton = new QPushButton(QStringLiteral("New folder..."), filesPanel);
+    column->addWidget(newFolderButton);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
-    SaveDialog1.filter = QStringLiteral("Text file (*.txt)");
+    animationTimer = new QTimer(this);
+    animationTimer->setInterval(50);
+    saveDialog.filter = QStringLiteral("Text file (*.txt)");
 
     // Creation: the shared state, the view selector and the frame series.
     context_.confocal.ZeroSet = false;
-    ListBox1->addItems({QStringLiteral("Visual"), QStringLiteral("Files")});
+    viewSelector->addItems({QStringLiteral("Visual"), QStringLiteral("Files")});
     if (automatic()) {
-        const QString folder = context_.windows.latest<simulation::TForm14>()->workingFolder();
+        const QString folder = context_.windows.latest<simulation::MainWindow>()->workingFolder();
         for (int i = 0; i < context_.simulation.params.Nt; ++i)
-            OpenDialog1Files.append(folder + QStringLiteral("/Buffer_Ca%1.txt").arg(i));
+            chosenFiles.append(folder + QStringLiteral("/Buffer_Ca%1.txt").arg(i));
     } else {
         shell::FileDialogState open{QString(), QString(), QString::fromLatin1(shell::kTextFilesFilter)};
-        shell::DialogService::instance().execOpenFiles(this, open, OpenDialog1Files);
+        shell::DialogService::instance().execOpenFiles(this, open, chosenFiles);
     }
-    ListBox2->addItems(OpenDialog1Files);
-    context_.confocal.FileCount = ListBox2->count();
-    ListBox1->setCurrentRow(1);
-    Panel3->hide();
-    Panel4->show();
+    seriesList->addItems(chosenFiles);
+    context_.confocal.FileCount = seriesList->count();
+    viewSelector->setCurrentRow(1);
+    optionsPanel->hide();
+    seriesPanel->show();
 
     setMinimumSize(760, 524 + menuBar()->sizeHint().height());
     setMaximumSize(1024, 768);
@@ -260,106 +260,107 @@ TForm8::TForm8(shell::AppContext& context, QWidget* owner)
 
     // Handlers.
     using shell::onEvent;
-    onEvent(set0, &QPushButton::clicked, this, [this] { set0Click(); });
-    onEvent(notbox, &QCheckBox::clicked, this, [this] { notboxClick(); });
-    onEvent(ShowButton, &QPushButton::clicked, this, [this] { ShowButtonClick(); });
-    onEvent(chop, &QPushButton::clicked, this, [this] { chopClick(); });
-    onEvent(Show1, &QAction::triggered, this, [this] { ShowButtonClick(); });
-    onEvent(Chop1, &QAction::triggered, this, [this] { chopClick(); });
-    onEvent(Play1, &QAction::triggered, this, [this] { playClick(); });
-    onEvent(Stop1, &QAction::triggered, this, [this] { StopClick(); });
-    onEvent(Apply1, &QAction::triggered, this, [this] { Apply1Click(); });
-    onEvent(Save1, &QAction::triggered, this, [this] { Save1Click(); });
-    onEvent(Laser1, &QAction::triggered, this, [this] { LAserClick(); });
-    onEvent(conv, &QCheckBox::clicked, this, [this] { ConvClick(); });
-    onEvent(axisbox, &QCheckBox::clicked, this, [this] { axisboxClick(); });
-    onEvent(order, &QPushButton::clicked, this, [this] { orderClick(); });
-    onEvent(Alph, &QPushButton::clicked, this, [this] { AlphClick(); });
-    onEvent(SortbyIndex1, &QAction::triggered, this, [this] { orderClick(); });
-    onEvent(SortAlphabetically1, &QAction::triggered, this, [this] { AlphClick(); });
-    onEvent(NewFolder, &QPushButton::clicked, this, [this] { NewFolderClick(); });
-    onEvent(Createnewfolder1, &QAction::triggered, this, [this] { NewFolderClick(); });
-    onEvent(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });
-    onEvent(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-    onEvent(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { ListBox2DblClick(); });
-    onEvent(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    UpDown1->changing = [this] { UpDown1Changing(); };
-    connect(UpDown1, &UpDown::clicked, this,
-            [this] { Edit1->setText(QString::number(UpDown1->position())); });
-    const std::pair<UpDown*, QLabel*> options[] = {{Movx, Labelmovx}, {movy, Labelmovy}, {movz, labelmovz},
-                                                   {rotx, labelrotx}, {roty, Labelroty}, {rotz, Labelrotz}};
+    onEvent(setZeroButton, &QPushButton::clicked, this, [this] { setZero(); });
+    onEvent(noOffsetBox, &QCheckBox::clicked, this, [this] { noOffsetClicked(); });
+    onEvent(showButton, &QPushButton::clicked, this, [this] { showFrame(); });
+    onEvent(chopButton, &QPushButton::clicked, this, [this] { chopFrame(); });
+    onEvent(showAction, &QAction::triggered, this, [this] { showFrame(); });
+    onEvent(chopAction, &QAction::triggered, this, [this] { chopFrame(); });
+    onEvent(playAction, &QAction::triggered, this, [this] { play(); });
+    onEvent(stopAction, &QAction::triggered, this, [this] { stopAnimation(); });
+    onEvent(applyAction, &QAction::triggered, this, [this] { applyConvolution(); });
+    onEvent(saveConvAction, &QAction::triggered, this, [this] { saveConvolution(); });
+    onEvent(laserAction, &QAction::triggered, this, [this] { openLaser(); });
+    onEvent(convBox, &QCheckBox::clicked, this, [this] { convClicked(); });
+    onEvent(axisBox, &QCheckBox::clicked, this, [this] { axisClicked(); });
+    onEvent(indexButton, &QPushButton::clicked, this, [this] { sortByIndex(); });
+    onEvent(alphabeticalButton, &QPushButton::clicked, this, [this] { sortAlphabetically(); });
+    onEvent(sortByIndexAction, &QAction::triggered, this, [this] { sortByIndex(); });
+    onEvent(sortAlphabeticallyAction, &QAction::triggered, this, [this] { sortAlphabetically(); });
+    onEvent(newFolderButton, &QPushButton::clicked, this, [this] { newFolder(); });
+    onEvent(newFolderAction, &QAction::triggered, this, [this] { newFolder(); });
+    onEvent(browseButton, &QPushButton::clicked, this, [this] { browseSliceFile(); });
+    onEvent(viewSelector, &QListWidget::itemClicked, this, [this] { viewSelected(); });
+    onEvent(seriesList, &QListWidget::itemDoubleClicked, this, [this] { seriesDoubleClicked(); });
+    onEvent(animationTimer, &QTimer::timeout, this, [this] { animationTick(); });
+    frameUpDown->changing = [this] { frameUpDownChanging(); };
+    connect(frameUpDown, &UpDown::clicked, this,
+            [this] { frameEdit->setText(QString::number(frameUpDown->position())); });
+    const std::pair<UpDown*, QLabel*> options[] = {
+        {moveXUpDown, moveXLabel},     {moveYUpDown, moveYLabel},     {moveZUpDown, moveZLabel},
+        {rotateXUpDown, rotateXLabel}, {rotateYUpDown, rotateYLabel}, {rotateZUpDown, rotateZLabel}};
     for (const auto& [upDown, label] : options)
         connect(upDown, &UpDown::clicked, this,
                 [upDown = upDown, label = label] { label->setText(QString::number(upDown->position())); });
-    Edit1->installEventFilter(this);
-    scaleedit->installEventFilter(this);
+    frameEdit->installEventFilter(this);
+    scaleEdit->installEventFilter(this);
     placeControls();
 }
 
-TForm8::~TForm8() = default;
+ThreeDWindow::~ThreeDWindow() = default;
 
-bool TForm8::automatic() const {
-    const simulation::TForm14* main = context_.windows.latest<simulation::TForm14>();
-    return main && main->Auto->isChecked() && context_.confocal.AutoRunFlag;
+bool ThreeDWindow::automatic() const {
+    const simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
+    return main && main->autoBox->isChecked() && context_.confocal.AutoRunFlag;
 }
 
-void TForm8::placeControls() {
+void ThreeDWindow::placeControls() {
     QWidget* central = centralWidget();
     const int w = central->width(), h = central->height();
     view->setGeometry(0, 0, w, h);
     strip_->setGeometry(0, 0, w, kStripHeight);
-    ListBox1->setGeometry(std::max(596, w - kColumnWidth), 3, kColumnWidth - 4, 24);
-    Panel4->setGeometry(0, kStripHeight, std::max(0, w - kColumnWidth), std::max(0, h - kStripHeight));
-    Panel5->setGeometry(std::max(0, w - kColumnWidth), kStripHeight, kColumnWidth,
-                        std::max(0, h - kStripHeight));
-    Panel3->raise();
+    viewSelector->setGeometry(std::max(596, w - kColumnWidth), 3, kColumnWidth - 4, 24);
+    seriesPanel->setGeometry(0, kStripHeight, std::max(0, w - kColumnWidth), std::max(0, h - kStripHeight));
+    filesPanel->setGeometry(std::max(0, w - kColumnWidth), kStripHeight, kColumnWidth,
+                            std::max(0, h - kStripHeight));
+    optionsPanel->raise();
     strip_->raise();
 }
 
-void TForm8::resizeEvent(QResizeEvent* event) {
+void ThreeDWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeControls();
 }
 
-void TForm8::closeEvent(QCloseEvent* event) {
-    Timer1->stop();
+void ThreeDWindow::closeEvent(QCloseEvent* event) {
+    animationTimer->stop();
     setEnabled(false);
     QMainWindow::closeEvent(event);
 }
 
-bool TForm8::eventFilter(QObject* watched, QEvent* event) {
+bool ThreeDWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == Edit1) {
+        if (watched == frameEdit) {
             bool consumed = false;
             shell::guard(this, [&] {
                 if (!context_.confocal.ZeroSet) consumed = true;
-                Edit1KeyDown(key);
+                frameEditKey(key);
             });
             return consumed;
         }
-        if (watched == scaleedit) shell::guard(this, [&] { scaleeditKeyDown(key); });
+        if (watched == scaleEdit) shell::guard(this, [&] { scaleEditKey(key); });
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm8::status(const QString& text) const {
-    if (analysis::TForm1* analysis = context_.windows.latest<analysis::TForm1>())
-        analysis->PathEdit->setText(text);
+void ThreeDWindow::status(const QString& text) const {
+    if (analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>())
+        analysis->statusLine->setText(text);
 }
 
-void TForm8::message(const QString& text) {
+void ThreeDWindow::message(const QString& text) {
     shell::DialogService::instance().message(this, shell::kApplicationTitle, text);
 }
 
-Series TForm8::series() const {
+Series ThreeDWindow::series() const {
     Series s;
-    for (int i = 0; i < ListBox2->count(); ++i)
-        s.push_back(ListBox2->item(i)->text().toStdString());
+    for (int i = 0; i < seriesList->count(); ++i)
+        s.push_back(seriesList->item(i)->text().toStdString());
     return s;
 }
 
-const CrossSection& TForm8::crossSection(int rows) {
+const CrossSection& ThreeDWindow::crossSection(int rows) {
     auto& slot = crossSections_[rows];
     if (!slot) slot = std::make_unique<CrossSection>(rows);
     return *slot;
@@ -367,45 +368,45 @@ const CrossSection& TForm8::crossSection(int rows) {
 
 // ---------------------------------------------------------------- baseline
 
-void TForm8::set0Click() {
+void ThreeDWindow::setZero() {
     Set0Window w;
     w.series = series();
-    w.selected = ListBox2->currentRow();
-    if (w.selected >= 0 && !ListBox2->currentItem()->isSelected()) w.selected = -1;
-    w.noOffset = notbox->isChecked();
+    w.selected = seriesList->currentRow();
+    if (w.selected >= 0 && !seriesList->currentItem()->isSelected()) w.selected = -1;
+    w.noOffset = noOffsetBox->isChecked();
     w.automatic = automatic();
-    w.frameField = Edit1->text().toStdString();
+    w.frameField = frameEdit->text().toStdString();
     w.sizeOf = [this](const std::filesystem::path& file) {
-        analysis::TForm1* analysis = context_.windows.latest<analysis::TForm1>();
+        analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
         const analysis::MatrixFileSize size =
             analysis ? analysis->file_size(QString::fromStdString(file.string())) : analysis::file_size(file);
         return core::MatrixTextSize{size.rows, size.cols};
     };
     w.message = [this](const std::string& t) { message(QString::fromStdString(t)); };
     w.status = [this](const std::string& t) { status(QString::fromStdString(t)); };
-    std::unique_ptr<TForm9> progress;
+    std::unique_ptr<DataCheckWindow> progress;
     w.progressOpen = [&](int maximum) {
-        progress = std::make_unique<TForm9>(this);
+        progress = std::make_unique<DataCheckWindow>(this);
         context_.windows.record(progress.get(), "Form9");
         progress->show();
-        progress->ProgressBar1->setMaximum(maximum);
-        progress->ProgressBar1->setValue(1);
+        progress->bar->setMaximum(maximum);
+        progress->bar->setValue(1);
         repaintProgress(progress.get(), true);
     };
     w.progressStep = [&](int position, const std::string& label) {
-        progress->ProgressBar1->setValue(position);
-        progress->Label1->setText(QString::fromStdString(label));
+        progress->bar->setValue(position);
+        progress->label->setText(QString::fromStdString(label));
         repaintProgress(progress.get(), label.empty());
     };
     w.progressClose = [&] { progress.reset(); };
     struct Enable {
-        TForm8& window;
+        ThreeDWindow& window;
         Set0Window& w;
         // Steps that run whatever happens: "Show" and "Conv." enabled, the frame field written.
         ~Enable() {
-            window.Edit1->setText(QString::fromStdString(w.frameField));
-            window.ShowButton->setEnabled(window.ShowButton->isEnabled() || w.showEnabled);
-            window.conv->setEnabled(window.conv->isEnabled() || w.convEnabled);
+            window.frameEdit->setText(QString::fromStdString(w.frameField));
+            window.showButton->setEnabled(window.showButton->isEnabled() || w.showEnabled);
+            window.convBox->setEnabled(window.convBox->isEnabled() || w.convEnabled);
         }
     } enable{*this, w};
     baseline_ = Baseline();
@@ -413,20 +414,20 @@ void TForm8::set0Click() {
     confocal::set0(context_.confocal, baseline_, w);
 }
 
-void TForm8::notboxClick() {
-    if (notbox->isChecked()) {
-        set0Click();
-        set0->setEnabled(false);
+void ThreeDWindow::noOffsetClicked() {
+    if (noOffsetBox->isChecked()) {
+        setZero();
+        setZeroButton->setEnabled(false);
     } else {
         context_.confocal.ZeroSet = false;
-        set0->setEnabled(true);
+        setZeroButton->setEnabled(true);
     }
 }
 
 // ---------------------------------------------------------------- views
 
-Volume TForm8::frameVolume(int n, const QString& sliceFile) {
-    analysis::TForm1* analysis = context_.windows.latest<analysis::TForm1>();
+Volume ThreeDWindow::frameVolume(int n, const QString& sliceFile) {
+    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
     const Series s = series();
     if (n < 0 || n >= static_cast<int>(s.size()))
         throw core::ZendralError("List index out of bounds (" + std::to_string(n) + ")");
@@ -434,16 +435,16 @@ Volume TForm8::frameVolume(int n, const QString& sliceFile) {
         analysis ? analysis->file_size(QString::fromStdString(s[n].string())) : analysis::file_size(s[n]);
     const Frame G = normalisedFrame(s[n], size.rows, size.cols, baseline_.ZeroFrame, baseline_.NormFrame);
     Volume V = crossSection(size.rows).rebuild(G);
-    if (conv->isChecked()) {
+    if (convBox->isChecked()) {
         const bool animating =
             context_.confocal.DisplayMode == "play" || context_.confocal.DisplayMode == "playchop";
-        std::unique_ptr<TForm12> window;
-        std::unique_ptr<ConvolutionWindow> progress;
+        std::unique_ptr<ConvolutionWindow> window;
+        std::unique_ptr<ConvolutionBars> progress;
         if (!animating) {
-            window = std::make_unique<TForm12>(this);
+            window = std::make_unique<ConvolutionWindow>(this);
             context_.windows.record(window.get(), "Form12");
             window->show();
-            progress = std::make_unique<ConvolutionWindow>(*window);
+            progress = std::make_unique<ConvolutionBars>(*window);
         }
         convolucion(V, context_.confocal.extremes, progress.get());
         window.reset();
@@ -453,29 +454,29 @@ Volume TForm8::frameVolume(int n, const QString& sliceFile) {
     return V;
 }
 
-ViewControls TForm8::controls() const {
+ViewControls ThreeDWindow::controls() const {
     ViewControls c;
-    c.scale = core::textToFloat(scaleedit->text().toStdString(), context_.regional.decimalSeparator);
-    c.rotX = rotx->position();
-    c.rotY = roty->position();
-    c.rotZ = rotz->position();
-    c.movX = Movx->position();
-    c.movY = movy->position();
-    c.movZ = movz->position();
-    c.axis = axisbox->isChecked();
+    c.scale = core::textToFloat(scaleEdit->text().toStdString(), context_.regional.decimalSeparator);
+    c.rotX = rotateXUpDown->position();
+    c.rotY = rotateYUpDown->position();
+    c.rotZ = rotateZUpDown->position();
+    c.movX = moveXUpDown->position();
+    c.movY = moveYUpDown->position();
+    c.movZ = moveZUpDown->position();
+    c.axis = axisBox->isChecked();
     return c;
 }
 
-void TForm8::ShowButtonClick() {
-    if (!ListBox1->currentItem()) return;
+void ThreeDWindow::showFrame() {
+    if (!viewSelector->currentItem()) return;
     ConfocalState& state = context_.confocal;
-    if (ListBox1->currentRow() == 1 && state.ZeroSet && ListBox2->currentRow() >= 0) {
-        Panel4->hide();
-        Panel5->hide();
-        ListBox1->setCurrentRow(0);
+    if (viewSelector->currentRow() == 1 && state.ZeroSet && seriesList->currentRow() >= 0) {
+        seriesPanel->hide();
+        filesPanel->hide();
+        viewSelector->setCurrentRow(0);
     }
-    const int n = core::textToInt(Edit1->text().toStdString());
-    if (n == state.ZeroIndex && !notbox->isChecked()) {
+    const int n = core::textToInt(frameEdit->text().toStdString());
+    if (n == state.ZeroIndex && !noOffsetBox->isChecked()) {
         message(QStringLiteral("Can\u00B4t show zero file"));
         return;
     }
@@ -484,23 +485,24 @@ void TForm8::ShowButtonClick() {
         return;
     }
     state.DisplayMode = "show";
-    Timer1->stop();
-    const Volume V = frameVolume(n, SaveConvCheck->isChecked() ? SaveEdit->text() : QString());
+    animationTimer->stop();
+    const Volume V = frameVolume(n, saveConvBox->isChecked() ? sliceFileEdit->text() : QString());
     for (const auto& [upDown, label] :
-         {std::pair{Movx, Labelmovx}, std::pair{movy, Labelmovy}, std::pair{movz, labelmovz},
-          std::pair{rotx, labelrotx}, std::pair{roty, Labelroty}, std::pair{rotz, Labelrotz}})
+         {std::pair{moveXUpDown, moveXLabel}, std::pair{moveYUpDown, moveYLabel},
+          std::pair{moveZUpDown, moveZLabel}, std::pair{rotateXUpDown, rotateXLabel},
+          std::pair{rotateYUpDown, rotateYLabel}, std::pair{rotateZUpDown, rotateZLabel}})
         label->setText(QString::number(upDown->position()));
     drawView(V, [&](Scene& scene) { drawShow(scene, V, state.GlobalMax); });
-    GroupBox1->show();
-    GroupBox1->setEnabled(true);
-    chop->setEnabled(true);
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    chopButton->setEnabled(true);
     status(QStringLiteral("3D Finished"));
 }
 
-void TForm8::chopClick() {
-    if (ListBox1->currentRow() != 0) return;
+void ThreeDWindow::chopFrame() {
+    if (viewSelector->currentRow() != 0) return;
     ConfocalState& state = context_.confocal;
-    const int n = core::textToInt(Edit1->text().toStdString());
+    const int n = core::textToInt(frameEdit->text().toStdString());
     if (n == state.ZeroIndex) {
         message(QStringLiteral("Can\u00B4t show zero file"));
         return;
@@ -509,116 +511,116 @@ void TForm8::chopClick() {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
-    GroupBox1->show();
-    GroupBox1->setEnabled(true);
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
     state.DisplayMode = "chop";
-    Timer1->stop();
+    animationTimer->stop();
     const Volume V = frameVolume(n, QString());
     drawView(V, [&](Scene& scene) { drawChop(scene, V, state.GlobalMax); });
-    GroupBox1->show();
-    GroupBox1->setEnabled(true);
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
     status(QStringLiteral("3D Finished"));
 }
 
-void TForm8::drawView(const Volume& V, const std::function<void(Scene&)>& draw) {
-    auto progress = std::make_unique<TForm10>(this);
+void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&)>& draw) {
+    auto progress = std::make_unique<LoadingWindow>(this);
     context_.windows.record(progress.get(), "Form10");
     progress->show();
-    progress->ProgressBar1->setRange(0, V.nx());
-    progress->ProgressBar1->setValue(0);
+    progress->bar->setRange(0, V.nx());
+    progress->bar->setValue(0);
     Scene scene = viewMatrix_.beginDrawing(controls());
     draw(scene);
-    progress->ProgressBar1->setValue(V.nx());
+    progress->bar->setValue(V.nx());
     repaintProgress(progress.get(), true);
     viewMatrix_.endDrawing(scene);
-    scaleedit->setText(QStringLiteral("1"));
+    scaleEdit->setText(QStringLiteral("1"));
     progress.reset();
     view->setScene(std::move(scene));
 }
 
-void TForm8::redrawForMode(bool startAnimation) {
+void ThreeDWindow::redrawForMode(bool startAnimation) {
     const std::string mode = context_.confocal.DisplayMode;
     if (mode == "chop" || mode == "playchop")
-        chopClick();
+        chopFrame();
     else
-        ShowButtonClick();
-    if (startAnimation && (mode == "play" || mode == "playchop")) playClick();
+        showFrame();
+    if (startAnimation && (mode == "play" || mode == "playchop")) play();
 }
 
-void TForm8::axisboxClick() {
+void ThreeDWindow::axisClicked() {
     const std::string mode = context_.confocal.DisplayMode;
     if (mode == "show" || mode == "chop" || mode == "play" || mode == "playchop" || mode.empty())
         redrawForMode(true);
 }
 
-void TForm8::scaleeditKeyDown(int key) {
+void ThreeDWindow::scaleEditKey(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     if (context_.confocal.DisplayMode == "chop")
-        chopClick();
+        chopFrame();
     else if (context_.confocal.DisplayMode == "show")
-        ShowButtonClick();
+        showFrame();
 }
 
-void TForm8::Edit1KeyDown(int key) {
+void ThreeDWindow::frameEditKey(int key) {
     if (!context_.confocal.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     if (context_.confocal.DisplayMode == "chop")
-        chopClick();
+        chopFrame();
     else
-        ShowButtonClick();
+        showFrame();
 }
 
-void TForm8::UpDown1Changing() {
-    UpDown1->setMaximum(static_cast<std::int16_t>(context_.confocal.FileCount - 1));
-    Edit1->setText(QString::number(UpDown1->position()));
+void ThreeDWindow::frameUpDownChanging() {
+    frameUpDown->setMaximum(static_cast<std::int16_t>(context_.confocal.FileCount - 1));
+    frameEdit->setText(QString::number(frameUpDown->position()));
 }
 
-void TForm8::ListBox1Click() {
-    selectView(ListBox1->currentRow());
+void ThreeDWindow::viewSelected() {
+    selectView(viewSelector->currentRow());
 }
 
-void TForm8::selectView(int index) {
+void ThreeDWindow::selectView(int index) {
     const bool visual = index == 0;
-    Panel3->setVisible(visual);
-    Panel4->setVisible(!visual);
-    Panel5->setVisible(!visual);
+    optionsPanel->setVisible(visual);
+    seriesPanel->setVisible(!visual);
+    filesPanel->setVisible(!visual);
 }
 
 // ---------------------------------------------------------------- animation
 
-void TForm8::playClick() {
-    if (ListBox1->currentRow() != 0) return;
+void ThreeDWindow::play() {
+    if (viewSelector->currentRow() != 0) return;
     ConfocalState& state = context_.confocal;
     if (!state.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
     state.DisplayMode = state.DisplayMode == "chop" ? "playchop" : "play";
-    GroupBox1->show();
-    GroupBox1->setEnabled(true);
-    Timer1->start();
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    animationTimer->start();
 }
 
-void TForm8::StopClick() {
-    Timer1->stop();
+void ThreeDWindow::stopAnimation() {
+    animationTimer->stop();
 }
 
-void TForm8::Timer1Timer() {
+void ThreeDWindow::animationTick() {
     ConfocalState& state = context_.confocal;
     try {
-        const int i = core::textToInt(Edit1->text().toStdString());
+        const int i = core::textToInt(frameEdit->text().toStdString());
         if (i == state.ZeroIndex) {
-            Timer1->stop();
+            animationTimer->stop();
             message(QStringLiteral("Can\u00B4t show zero file"));
             return;
         }
         state.AnimFrame = i;
         if (state.AnimFrame >= state.FileCount) {
-            Timer1->stop();
-            Edit1->setText(QStringLiteral("1"));
+            animationTimer->stop();
+            frameEdit->setText(QStringLiteral("1"));
         }
         if (state.AnimFrame < state.FileCount && isEnabled()) {
             const Volume V = frameVolume(state.AnimFrame, QString());
@@ -628,51 +630,52 @@ void TForm8::Timer1Timer() {
             else
                 drawRings(scene, V, state.GlobalMax);
             viewMatrix_.endDrawing(scene);
-            scaleedit->setText(QStringLiteral("1"));
+            scaleEdit->setText(QStringLiteral("1"));
             view->setScene(std::move(scene));
             status(QStringLiteral("Animation"));
             ++state.AnimFrame;
-            Edit1->setText(QString::number(state.AnimFrame));
+            frameEdit->setText(QString::number(state.AnimFrame));
         }
     } catch (...) {
         // The timer stops before the message, so that one stop gives one message.
-        Timer1->stop();
+        animationTimer->stop();
         throw;
     }
 }
 
 // ---------------------------------------------------------------- convolution controls
 
-void TForm8::ConvClick() {
-    Edit1->setText(QString::number(
-        ListBox2->currentItem() && ListBox2->currentItem()->isSelected() ? ListBox2->currentRow() : -1));
+void ThreeDWindow::convClicked() {
+    frameEdit->setText(QString::number(seriesList->currentItem() && seriesList->currentItem()->isSelected()
+                                           ? seriesList->currentRow()
+                                           : -1));
     redrawForMode(true);
 }
 
-void TForm8::Apply1Click() {
-    if (conv->isChecked()) {
-        Apply1->setChecked(false);
-        conv->setChecked(false);
+void ThreeDWindow::applyConvolution() {
+    if (convBox->isChecked()) {
+        applyAction->setChecked(false);
+        convBox->setChecked(false);
     } else {
-        Apply1->setChecked(true);
-        conv->setChecked(true);
+        applyAction->setChecked(true);
+        convBox->setChecked(true);
     }
-    ConvClick();
+    convClicked();
 }
 
-void TForm8::BrowseButtonClick() {
-    if (shell::DialogService::instance().execSave(this, SaveDialog1))
-        SaveEdit->setText(SaveDialog1.fileName + QStringLiteral(".txt"));
+void ThreeDWindow::browseSliceFile() {
+    if (shell::DialogService::instance().execSave(this, saveDialog))
+        sliceFileEdit->setText(saveDialog.fileName + QStringLiteral(".txt"));
 }
 
 // ---------------------------------------------------------------- the frame list
 
-void TForm8::orderClick() {
-    const int count = ListBox2->count();
+void ThreeDWindow::sortByIndex() {
+    const int count = seriesList->count();
     if (count == 0) return;
     QStringList entries;
     for (int i = 0; i < count; ++i)
-        entries.append(ListBox2->item(i)->text());
+        entries.append(seriesList->item(i)->text());
     const QString& firstEntry = entries.front();
     int prefix = static_cast<int>(firstEntry.size());
     while (prefix > 0 && QStringLiteral(",.0123456789tx").contains(firstEntry.at(prefix - 1)))
@@ -693,64 +696,64 @@ void TForm8::orderClick() {
     for (int i = 0; i < count; ++i)
         ordered[place[i]] = entries[i];
     for (int i = 0; i < count; ++i)
-        ListBox2->item(i)->setText(ordered[i]);
+        seriesList->item(i)->setText(ordered[i]);
 }
 
-void TForm8::AlphClick() {
+void ThreeDWindow::sortAlphabetically() {
     QStringList entries;
-    for (int i = 0; i < ListBox2->count(); ++i)
-        entries.append(ListBox2->item(i)->text());
+    for (int i = 0; i < seriesList->count(); ++i)
+        entries.append(seriesList->item(i)->text());
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
                      [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    for (int i = 0; i < ListBox2->count(); ++i)
-        ListBox2->item(i)->setText(entries[i]);
+    for (int i = 0; i < seriesList->count(); ++i)
+        seriesList->item(i)->setText(entries[i]);
 }
 
-void TForm8::ListBox2DblClick() {
+void ThreeDWindow::seriesDoubleClicked() {
     if (!context_.confocal.ZeroSet) {
         message(QStringLiteral("Must select zero file"));
         return;
     }
-    Edit1->setText(QString::number(ListBox2->currentRow()));
-    ListBox1->setCurrentRow(0);
-    Panel3->show();
-    Panel4->hide();
-    Panel5->hide();
-    ShowButtonClick();
+    frameEdit->setText(QString::number(seriesList->currentRow()));
+    viewSelector->setCurrentRow(0);
+    optionsPanel->show();
+    seriesPanel->hide();
+    filesPanel->hide();
+    showFrame();
 }
 
-void TForm8::NewFolderClick() {
-    auto* dialog = new simulation::TForm19(
-        QStringLiteral("form8"), DirectoryListBox1->folder(),
-        [this](const QString& path) { DirectoryListBox1->setFolder(path); }, this);
+void ThreeDWindow::newFolder() {
+    auto* dialog = new shell::NewFolderDialog(
+        QStringLiteral("form8"), folderList->folder(),
+        [this](const QString& path) { folderList->setFolder(path); }, this);
     context_.windows.record(dialog, "Form19");
     dialog->show();
 }
 
 // ---------------------------------------------------------------- laser
 
-void TForm8::LAserClick() {
+void ThreeDWindow::openLaser() {
     LaserHost host;
     host.autoTicked = [this] {
-        const simulation::TForm14* main = context_.windows.latest<simulation::TForm14>();
-        return main && main->Auto->isChecked();
+        const simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
+        return main && main->autoBox->isChecked();
     };
     host.store = [this](int rad, int step, int position) {
         context_.simulation.params.LaserRad = rad;
         context_.simulation.params.LaserStep = step;
         context_.simulation.params.LaserPosition = position;
     };
-    host.scan = [this](TForm11& laser) {
-        if (TForm8* newest = context_.windows.latest<TForm8>()) newest->laser_function(&laser);
+    host.scan = [this](LaserParametersWindow& laser) {
+        if (ThreeDWindow* newest = context_.windows.latest<ThreeDWindow>()) newest->runLaserScan(&laser);
     };
-    auto* laser = new TForm11(std::move(host), this);
+    auto* laser = new LaserParametersWindow(std::move(host), this);
     context_.windows.record(laser, "Form11");
     laser->show();
 }
 
-void TForm8::laser_function(TForm11* laser) {
+void ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     if (!hasBaseline_ || baseline_.ZeroFrame.empty()) {
         message(QStringLiteral("Must select 0 file"));
         return;
@@ -758,23 +761,23 @@ void TForm8::laser_function(TForm11* laser) {
     const auto startTime = std::chrono::system_clock::now();
     const core::RegionalSettings& regional = context_.regional;
     const bool isAutomatic = !laser && automatic();
-    simulation::TForm14* main = context_.windows.latest<simulation::TForm14>();
+    simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
 
     // The output base name.
     QString base;
     if (laser) {
-        SaveDialog1.title = QStringLiteral("Save final array and image");
-        if (!shell::DialogService::instance().execSave(this, SaveDialog1)) return;
-        base = SaveDialog1.fileName;
+        saveDialog.title = QStringLiteral("Save final array and image");
+        if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+        base = saveDialog.fileName;
     } else {
-        base = main ? main->SaveDialog1.fileName : QString();
+        base = main ? main->saveDialog.fileName : QString();
     }
     if (base.isEmpty()) return;
 
     // The frame size from the first file of the series.
     const Series s = series();
     if (s.empty()) throw core::ZendralError("List index out of bounds (0)");
-    analysis::TForm1* analysis = context_.windows.latest<analysis::TForm1>();
+    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
     const analysis::MatrixFileSize size =
         analysis ? analysis->file_size(QString::fromStdString(s[0].string())) : analysis::file_size(s[0]);
 
@@ -782,10 +785,10 @@ void TForm8::laser_function(TForm11* laser) {
     if (laser) {
         const char sep = regional.decimalSeparator;
         p.Rad = static_cast<int>(
-            core::roundHalfEven(core::textToFloat(laser->RadEdit->text().toStdString(), sep)));
+            core::roundHalfEven(core::textToFloat(laser->radiusEdit->text().toStdString(), sep)));
         p.Pos = static_cast<int>(
-            core::roundHalfEven(core::textToFloat(laser->PosEdit->text().toStdString(), sep)));
-        p.Step = core::textToInt(laser->StepEdit->text().toStdString());
+            core::roundHalfEven(core::textToFloat(laser->positionEdit->text().toStdString(), sep)));
+        p.Step = core::textToInt(laser->stepEdit->text().toStdString());
         laser->hide();
         laser->deleteLater();
     } else {
@@ -805,8 +808,8 @@ void TForm8::laser_function(TForm11* laser) {
     in.parameters = p;
     in.base = base.toStdString();
     const QString workingFolder = main ? main->workingFolder() : QString();
-    const QString listFolder = DirectoryListBox1->folder();
-    const bool saveSlices = SaveConvCheck->isChecked();
+    const QString listFolder = folderList->folder();
+    const bool saveSlices = saveConvBox->isChecked();
     in.sliceFile = [isAutomatic, saveSlices, workingFolder, listFolder](int f) -> std::string {
         if (isAutomatic) return (workingFolder + QStringLiteral("/Conv%1.txt").arg(f)).toStdString();
         if (saveSlices) return (listFolder + QStringLiteral("/Conv%1.txt").arg(f)).toStdString();
@@ -820,19 +823,19 @@ void TForm8::laser_function(TForm11* laser) {
     const LaserScanResult result = laserScan(in, context_.confocal.extremes, &progress);
 
     // The result chart, saved as a bitmap.
-    auto* chart = new TForm15(this);
+    auto* chart = new ResultChartWindow(this);
     context_.windows.record(chart, "Form15");
     chart->show();
     for (const ChartPoint& point : result.points)
-        chart->Series1.addXYZ(point.x, point.y, point.z);
-    chart->Chart1->refresh();
-    const QImage picture = chart->Chart1->chartImage();
+        chart->series.addXYZ(point.x, point.y, point.z);
+    chart->chart->refresh();
+    const QImage picture = chart->chart->chartImage();
     if (!picture.save(base + QStringLiteral(".bmp"), "BMP"))
         throw core::ZendralError("Cannot create file \"" + (base + QStringLiteral(".bmp")).toStdString() +
                                  "\"");
 
     if (isAutomatic) {
-        if (main) main->Auto->setChecked(false);
+        if (main) main->autoBox->setChecked(false);
         context_.confocal.AutoRunFlag = false;
     }
 }

@@ -27,87 +27,87 @@
 
 namespace zendral::confocal {
 
-class TForm11;
+class LaserParametersWindow;
 
 // The 3-D window "Zendral -3D": a frame series, its baseline, its fibre volumes drawn as point clouds,
 // slabs and rings, their blur, and the laser scan.
-class TForm8 : public QMainWindow {
+class ThreeDWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Creation lists the frame series: from the multi-select file dialog, or in an automatic run the Nt
     // frame files of the working folder.
-    TForm8(shell::AppContext& context, QWidget* owner);
-    ~TForm8() override;
+    ThreeDWindow(shell::AppContext& context, QWidget* owner);
+    ~ThreeDWindow() override;
 
     // The top strip.
-    QLineEdit* Edit1;
-    UpDown* UpDown1;
-    QPushButton* ShowButton;
-    QPushButton* chop;
-    QCheckBox* conv;
-    QLineEdit* SaveEdit;
-    QPushButton* BrowseButton;
-    QListWidget* ListBox1; // the view selector
+    QLineEdit* frameEdit;
+    UpDown* frameUpDown;
+    QPushButton* showButton;
+    QPushButton* chopButton;
+    QCheckBox* convBox;
+    QLineEdit* sliceFileEdit;
+    QPushButton* browseButton;
+    QListWidget* viewSelector; // the view selector
     // "Options".
-    QWidget* Panel3;
-    QGroupBox* GroupBox1;
-    UpDown *Movx, *movy, *movz, *rotx, *roty, *rotz;
-    QLabel *Labelmovx, *Labelmovy, *labelmovz, *labelrotx, *Labelroty, *Labelrotz;
-    QLineEdit* scaleedit;
-    QCheckBox* axisbox;
+    QWidget* optionsPanel;
+    QGroupBox* optionsGroup;
+    UpDown *moveXUpDown, *moveYUpDown, *moveZUpDown, *rotateXUpDown, *rotateYUpDown, *rotateZUpDown;
+    QLabel *moveXLabel, *moveYLabel, *moveZLabel, *rotateXLabel, *rotateYLabel, *rotateZLabel;
+    QLineEdit* scaleEdit;
+    QCheckBox* axisBox;
     // The frame series.
-    QWidget* Panel4;
-    QListWidget* ListBox2;
-    QMenu* FilesListBoxPop;
-    QAction *SortbyIndex1, *SortAlphabetically1;
+    QWidget* seriesPanel;
+    QListWidget* seriesList;
+    QMenu* seriesMenu;
+    QAction *sortByIndexAction, *sortAlphabeticallyAction;
     // The right column.
-    QWidget* Panel5;
-    QPushButton* set0;
-    QCheckBox* notbox;
-    QPushButton* order;
-    QPushButton* Alph;
-    QCheckBox* SaveConvCheck;
-    shell::FolderListBox* DirectoryListBox1;
-    QMenu* DirTreePop;
-    QAction* Createnewfolder1;
-    QPushButton* NewFolder;
+    QWidget* filesPanel;
+    QPushButton* setZeroButton;
+    QCheckBox* noOffsetBox;
+    QPushButton* indexButton;
+    QPushButton* alphabeticalButton;
+    QCheckBox* saveConvBox;
+    shell::FolderListBox* folderList;
+    QMenu* folderMenu;
+    QAction* newFolderAction;
+    QPushButton* newFolderButton;
     // Menus.
-    QAction *Show1, *Chop1, *Play1, *Stop1, *Apply1, *Save1, *Laser1;
-    QTimer* Timer1;
+    QAction *showAction, *chopAction, *playAction, *stopAction, *applyAction, *saveConvAction, *laserAction;
+    QTimer* animationTimer;
     GLView* view;
     // The files chosen when the window was made (in an automatic run, the generated names).
-    QStringList OpenDialog1Files;
-    shell::FileDialogState SaveDialog1;
+    QStringList chosenFiles;
+    shell::FileDialogState saveDialog;
 
     bool automatic() const;
     const Baseline& baseline() const { return baseline_; }
     const ViewMatrix& viewMatrix() const { return viewMatrix_; }
 
     // Handlers.
-    void set0Click();
-    void notboxClick();
-    void ShowButtonClick();
-    void chopClick();
-    void playClick();
-    void StopClick();
-    void Timer1Timer();
-    void ListBox1Click();
-    void UpDown1Changing();
-    void Edit1KeyDown(int key);
-    void scaleeditKeyDown(int key);
-    void axisboxClick();
-    void ConvClick();
-    void Apply1Click();
-    void Save1Click() { SaveConvCheck->setChecked(true); }
-    void orderClick();
-    void AlphClick();
-    void ListBox2DblClick();
-    void NewFolderClick();
-    void BrowseButtonClick();
-    void LAserClick();
+    void setZero();
+    void noOffsetClicked();
+    void showFrame();
+    void chopFrame();
+    void play();
+    void stopAnimation();
+    void animationTick();
+    void viewSelected();
+    void frameUpDownChanging();
+    void frameEditKey(int key);
+    void scaleEditKey(int key);
+    void axisClicked();
+    void convClicked();
+    void applyConvolution();
+    void saveConvolution() { saveConvBox->setChecked(true); }
+    void sortByIndex();
+    void sortAlphabetically();
+    void seriesDoubleClicked();
+    void newFolder();
+    void browseSliceFile();
+    void openLaser();
     // The laser scan on this window: by hand with the values of the laser window whose "Done" started it,
     // automatic (laser == nullptr) with the stored values.
-    void laser_function(TForm11* laser);
+    void runLaserScan(LaserParametersWindow* laser);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,7 +128,6 @@ private:
     void message(const QString& text);
     Series series() const;
     const CrossSection& crossSection(int rows);
-    class TForm1Access;
 
     shell::AppContext& context_;
     Baseline baseline_;

@@ -13,72 +13,72 @@
 
 namespace zendral::simulation {
 
-class TForm17;
+class ParametersWindow;
 
 // The main window "Zendral -Simulation-": the controls of a run, the working folder, the run log and the
 // menus from which every other window is opened.
-class TForm14 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm14(shell::AppContext& context);
+    explicit MainWindow(shell::AppContext& context);
 
     // Menus.
-    QMenu* File1;
-    QAction* Close1; // "Exit"
-    QMenu* Parameters;
-    QAction* Set1;
-    QAction* Load1;
-    QAction* Savecurrent1;
-    QAction* Graphic1; // "Analysis"
-    QMenu* ActionPotentialSimulation1;
-    QAction* Save1; // "Open"
-    QMenu* N1;
-    QAction* About1;
+    QMenu* fileMenu;
+    QAction* exitAction; // "Exit"
+    QMenu* parametersMenu;
+    QAction* setParametersAction;
+    QAction* loadParametersAction;
+    QAction* saveParametersAction;
+    QAction* analysisAction; // "Analysis"
+    QMenu* actionPotentialMenu;
+    QAction* openActionPotentialAction; // "Open"
+    QMenu* helpMenu;
+    QAction* aboutAction;
     // Group "Project".
-    QPushButton* ButtonRun;
-    QCheckBox* Auto;
+    QPushButton* runButton;
+    QCheckBox* autoBox;
     // Group "Parameters": the buffer switches.
-    QCheckBox* CheckBoxEGTA;
-    QCheckBox* CheckBoxORB;
-    QCheckBox* CheckBoxATP;
-    QCheckBox* CheckBoxParvalbumin;
-    QCheckBox* CheckBoxTroponin;
+    QCheckBox* egtaBox;
+    QCheckBox* orbBox;
+    QCheckBox* atpBox;
+    QCheckBox* parvalbuminBox;
+    QCheckBox* troponinBox;
     // The working folder and its popup menu.
-    shell::FolderListBox* DirectoryListBox1;
-    QMenu* DirTreePop;
-    QAction* Newfolder1;
-    QPushButton* CreateNewFolder;
+    shell::FolderListBox* folderList;
+    QMenu* folderMenu;
+    QAction* newFolderAction;
+    QPushButton* createFolderButton;
     // The run log.
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* logView;
     // The save dialog shared by "Save current", "Load" and an Auto run's output name.
-    shell::FileDialogState SaveDialog1;
+    shell::FileDialogState saveDialog;
 
     // Handlers.
     void FormCreate();
-    void Exit1Click();
-    void Set1Click();
-    void Load1Click();
-    void Savecurrent1Click();
-    void AboutClick();
-    void Graphic1Click();
-    void APClick();
-    void ButtonRunClick();
-    void CreateNewFolderClick();
-    void Newfolder1Click();
+    void exit();
+    void showParameters();
+    void loadParameters();
+    void saveParameters();
+    void openAbout();
+    void openAnalysis();
+    void openActionPotential();
+    void run();
+    void createFolder();
+    void newFolder();
 
     // Moves values between the parameter set and the parameters window.
-    void setparameters();
-    void changeparameters();
+    void showParameterTexts();
+    void applyParameterTexts();
 
     // The working folder: the folder of the folder list.
-    QString workingFolder() const { return DirectoryListBox1->folder(); }
+    QString workingFolder() const { return folderList->folder(); }
 
 protected:
     // Closing the main window ends the program, whatever other windows are open.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TForm17& parametersWindow() const;
+    ParametersWindow& parametersWindow() const;
     void bufferSwitch(QCheckBox* box, std::int32_t SimulationParameters::*flag);
 
     shell::AppContext& context_;

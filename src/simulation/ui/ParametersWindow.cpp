@@ -1,4 +1,4 @@
-#include "simulation/ui/TForm17.h"
+#include "simulation/ui/ParametersWindow.h"
 
 #include "shell/WindowLook.h"
 
@@ -18,9 +18,9 @@ struct Block {
 
 } // namespace
 
-TForm17::TForm17(QWidget* parent)
+ParametersWindow::ParametersWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , Done(new QPushButton(QStringLiteral("Done"), this)) {
+    , doneButton(new QPushButton(QStringLiteral("Done"), this)) {
     setWindowTitle(QStringLiteral("Zendral -Parameters-"));
     setObjectName(QStringLiteral("Form17"));
     setMaximumSize(797, 720);
@@ -75,13 +75,13 @@ TForm17::TForm17(QWidget* parent)
     layout->addLayout(right, 0, 2);
     layout->addWidget(group("Troponin", 58, 61), 1, 1, Qt::AlignBottom);
     layout->addWidget(group("Parvalbumin", 52, 57), 1, 2, Qt::AlignBottom);
-    layout->addWidget(Done, 2, 0, Qt::AlignLeft | Qt::AlignBottom);
+    layout->addWidget(doneButton, 2, 0, Qt::AlignLeft | Qt::AlignBottom);
 
     for (int k = 1; k < kParameterCount; ++k)
         setTabOrder(edits_[k - 1], edits_[k]);
-    setTabOrder(edits_[kParameterCount - 1], Done);
+    setTabOrder(edits_[kParameterCount - 1], doneButton);
 
-    connect(Done, &QPushButton::clicked, this, &TForm17::doneClicked);
+    connect(doneButton, &QPushButton::clicked, this, &ParametersWindow::doneClicked);
     resize(797, 720);
     shell::centreOnScreen(this);
 }

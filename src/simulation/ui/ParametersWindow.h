@@ -13,15 +13,15 @@ namespace zendral::simulation {
 
 // The parameters window "Zendral -Parameters-": one labelled edit per parameter, in the order of the
 // parameter table, and "Done", which applies them. It never changes the set by itself.
-class TForm17 : public QWidget {
+class ParametersWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm17(QWidget* parent = nullptr);
+    explicit ParametersWindow(QWidget* parent = nullptr);
 
     // Edit k (1 … 61) shows parameter k.
     QLineEdit* edit(int k) const { return edits_[k - 1]; }
     QLabel* label(int k) const { return labels_[k - 1]; }
-    QPushButton* Done;
+    QPushButton* doneButton;
 
 signals:
     void doneClicked();

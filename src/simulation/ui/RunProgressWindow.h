@@ -6,15 +6,15 @@
 namespace zendral::simulation {
 
 // The run's progress window: no close box, 462 x 67 pixels, centred, one progress bar.
-class TForm18 : public QDialog {
+class RunProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm18(QWidget* parent = nullptr);
+    explicit RunProgressWindow(QWidget* parent = nullptr);
 
     // Brings the window to the front and paints it at once, while the run holds the event loop.
     void repaintNow();
 
-    QProgressBar* ProgressBar1;
+    QProgressBar* bar;
 };
 
 } // namespace zendral::simulation
