@@ -6,11 +6,13 @@
 #include "../tests/support/ScriptedDialogs.h"
 #include "../tests/support/StartedProgram.h"
 
-#include "analysis/ui/AnalysisWindows.h"
+#include "analysis/ui/AnalysisWindow.h"
 #include "app/StartUp.h"
-#include "confocal/ui/ConfocalWindows.h"
 #include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ProgressWindows.h"
+#include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "confocal/ui/UpDown.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "actionpotential/ui/ActionPotentialProgressWindow.h"
 #include "actionpotential/ui/ActionPotentialWindow.h"
+#include "app/AboutWindow.h"
 #include "app/SplashWindow.h"
 #include "shell/AppContext.h"
 #include "simulation/ui/MainWindow.h"

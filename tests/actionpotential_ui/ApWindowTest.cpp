@@ -1,6 +1,7 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
+#include "actionpotential/ui/ActionPotentialProgressWindow.h"
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "app/StartUp.h"
 #include "core/TextFile.h"

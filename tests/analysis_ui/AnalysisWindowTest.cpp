@@ -1,7 +1,10 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
-#include "analysis/ui/AnalysisWindows.h"
+#include "analysis/ui/AnalysisWindow.h"
+#include "analysis/ui/CutWindows.h"
+#include "analysis/ui/ProfileWindows.h"
+#include "analysis/ui/StatisticsWindow.h"
 #include "app/StartUp.h"
 #include "charts/ChartEditor.h"
 #include "core/TextFile.h"

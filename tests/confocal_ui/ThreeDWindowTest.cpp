@@ -1,10 +1,11 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
-#include "analysis/ui/AnalysisWindows.h"
+#include "analysis/ui/AnalysisWindow.h"
 #include "app/StartUp.h"
 #include "confocal/model/Palette.h"
 #include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
 #include "core/TextFile.h"
 #include "simulation/model/FrameFile.h"

@@ -1,5 +1,7 @@
 #include "actionpotential/ui/ActionPotentialWindow.h"
 
+#include "actionpotential/ui/ActionPotentialProgressWindow.h"
+
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/ErrorHandler.h"
@@ -16,21 +18,6 @@
 #include <map>
 
 namespace zendral::actionpotential {
-
-ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , timeLabel(new QLabel(this))
-    , bar(new QProgressBar(this)) {
-    setWindowTitle(QStringLiteral("Running ..."));
-    setFixedSize(294, 76);
-    shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(timeLabel);
-    layout->addWidget(bar);
-    bar->setTextVisible(false);
-    setEnabled(false); // it takes no input
-    shell::centreOnScreen(this);
-}
 
 ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)

@@ -7,25 +7,12 @@
 #include "shell/DialogService.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProgressBar>
 
 #include <array>
 
 namespace zendral::actionpotential {
-
-// The progress window of an action-potential run: "Running ...", the simulated time and a bar.
-class ActionPotentialProgressWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit ActionPotentialProgressWindow(QWidget* owner = nullptr);
-
-    QLabel* timeLabel;
-    QProgressBar* bar;
-};
 
 // The action-potential window "Zendral - Action Potential": the 30 parameters, "Run", "Save", the surface
 // potential over time and the tubular potentials over time and depth.

@@ -1,7 +1,7 @@
 #include "confocal/ui/LaserParametersWindow.h"
 
-#include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
+#include "shell/FieldText.h"
 #include "shell/WindowLook.h"
 
 #include <QGridLayout>
@@ -47,9 +47,9 @@ void LaserParametersWindow::done() {
         return;
     }
     // All three texts convert before any is stored: a bad one leaves the stored values as they were.
-    const int rad = core::textToInt(radiusEdit->text().toStdString());
-    const int step = core::textToInt(stepEdit->text().toStdString());
-    const int position = core::textToInt(positionEdit->text().toStdString());
+    const int rad = shell::integerOf(radiusEdit);
+    const int step = shell::integerOf(stepEdit);
+    const int position = shell::integerOf(positionEdit);
     host_.store(rad, step, position);
     close();
 }

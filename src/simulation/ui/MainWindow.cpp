@@ -1,8 +1,8 @@
 #include "simulation/ui/MainWindow.h"
 
 #include "actionpotential/ui/ActionPotentialWindow.h"
-#include "analysis/ui/AnalysisWindows.h"
-#include "app/SplashWindow.h"
+#include "analysis/ui/AnalysisWindow.h"
+#include "app/AboutWindow.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
 #include "core/TextConvert.h"

@@ -1,20 +1,19 @@
-#include "analysis/ui/AnalysisWindows.h"
+#include "analysis/ui/AnalysisWindow.h"
 
+#include "analysis/ui/CutWindows.h"
+#include "analysis/ui/ProfileWindows.h"
+#include "analysis/ui/StatisticsWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
-#include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/Rounding.h"
-#include "core/TextConvert.h"
-#include "core/TextFile.h"
 #include "shell/ErrorHandler.h"
+#include "shell/FieldText.h"
 #include "shell/WindowLook.h"
 #include "simulation/ui/MainWindow.h"
 
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -28,14 +27,6 @@ namespace zendral::analysis {
 
 namespace {
 
-QString text(double v, const shell::AppContext& context) {
-    return QString::fromStdString(core::realToText(v, context.regional.decimalSeparator));
-}
-
-int integerOf(const QLineEdit* edit) {
-    return core::textToInt(edit->text().toStdString());
-}
-
 // Draws the chart again however the handler ends, so that points added before an error show.
 struct RefreshOnExit {
     charts::SurfaceChart* chart;
@@ -48,8 +39,6 @@ const char* const kTextEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrit
                                     "featherpad",        "geany"};
 
 } // namespace
-
-// ---------------------------------------------------------------- the analysis window
 
 AnalysisWindow::AnalysisWindow(shell::AppContext& context, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
@@ -263,9 +252,9 @@ void AnalysisWindow::showStatistics() {
     auto* window = new StatisticsWindow(context_, this);
     context_.windows.record(window, "Form3");
     window->show();
-    window->maxEdit->setText(text(state.MaxZ, context_));
-    window->minEdit->setText(text(state.MinZ, context_));
-    window->meanEdit->setText(text(state.MedZ, context_));
+    window->maxEdit->setText(shell::realText(state.MaxZ, context_.regional.decimalSeparator));
+    window->minEdit->setText(shell::realText(state.MinZ, context_.regional.decimalSeparator));
+    window->meanEdit->setText(shell::realText(state.MedZ, context_.regional.decimalSeparator));
     statusLine->setText(QStringLiteral("Statistics"));
 }
 
@@ -373,262 +362,6 @@ AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
         shell::centreOnScreen(window);
     }
     return window;
-}
-
-// ---------------------------------------------------------------- statistics
-
-StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , maxEdit(new QLineEdit(this))
-    , minEdit(new QLineEdit(this))
-    , meanEdit(new QLineEdit(this))
-    , locateButton(new QPushButton(QStringLiteral("Locate"), this))
-    , locateXEdit(new QLineEdit(this))
-    , locateYEdit(new QLineEdit(this))
-    , locateZEdit(new QLineEdit(this))
-    , context_(context) {
-    setWindowTitle(QStringLiteral("Zendral - Statistics"));
-    setMinimumSize(345, 194);
-    setMaximumSize(347, 198);
-    resize(346, 196);
-    shell::silverBackground(this);
-    auto* layout = new QGridLayout(this);
-    const std::pair<const char*, QLineEdit*> values[] = {
-        {"MaxZValue=", maxEdit}, {"MinZValue=", minEdit}, {"MedZValue=", meanEdit}};
-    int row = 0;
-    for (const auto& [caption, edit] : values) {
-        auto* panel = new QLabel(QString::fromLatin1(caption), this);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        layout->addWidget(panel, row, 0);
-        layout->addWidget(edit, row++, 1, 1, 5);
-    }
-    layout->addWidget(locateButton, row, 0);
-    const std::pair<const char*, QLineEdit*> position[] = {
-        {"X=", locateXEdit}, {"Y=", locateYEdit}, {"Z=", locateZEdit}};
-    int column = 0;
-    for (const auto& [caption, edit] : position) {
-        layout->addWidget(new QLabel(QString::fromLatin1(caption), this), row + 1, column++);
-        layout->addWidget(edit, row + 1, column++);
-    }
-    shell::onEvent(locateButton, &QPushButton::clicked, this, [this] { locate(); });
-}
-
-void StatisticsWindow::locate() {
-    const int x = integerOf(locateXEdit) + 1;
-    const int y = integerOf(locateYEdit) + 1;
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
-    locateZEdit->setText(text(analysis->series.valueAt(x, y), context_));
-}
-
-// ---------------------------------------------------------------- cuts
-
-CutMenu::CutMenu(shell::AppContext& context, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , firstLimitEdit(new QLineEdit(this))
-    , secondLimitEdit(new QLineEdit(this))
-    , xCutRadio(new QRadioButton(QStringLiteral("X cut (nm)"), this))
-    , yCutRadio(new QRadioButton(QStringLiteral("Y cut (msecs)"), this))
-    , cutButton(new QPushButton(QStringLiteral("Cut"), this))
-    , context_(context) {
-    setWindowTitle(QStringLiteral("Zendral - Cut Menu"));
-    setFixedSize(298, 173);
-    shell::silverBackground(this);
-    firstLimitEdit->setToolTip(QStringLiteral("Integer axis value"));
-    secondLimitEdit->setToolTip(QStringLiteral("Integer axis value"));
-    xCutRadio->setToolTip(QStringLiteral("Shows data between two X values"));
-    yCutRadio->setToolTip(QStringLiteral("Shows data between two Y values"));
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Values"), this), 0, 0);
-    layout->addWidget(firstLimitEdit, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("To:"), this), 2, 0);
-    layout->addWidget(secondLimitEdit, 3, 0);
-    auto* type = new QGroupBox(QStringLiteral("Cut Type"), this);
-    auto* typeLayout = new QVBoxLayout(type);
-    typeLayout->addWidget(xCutRadio);
-    typeLayout->addWidget(yCutRadio);
-    layout->addWidget(type, 0, 1, 3, 1);
-    layout->addWidget(cutButton, 3, 1);
-    // Creating a cut menu starts cut mode with the first limit next.
-    context_.analysis.CutActive = true;
-    context_.analysis.SecondClick = false;
-    shell::onEvent(cutButton, &QPushButton::clicked, this, [this] { cut(); });
-}
-
-CutType CutMenu::cutType() const {
-    return yCutRadio->isChecked() ? CutType::Y : xCutRadio->isChecked() ? CutType::X : CutType::None;
-}
-
-void CutMenu::cut() {
-    const int first = integerOf(firstLimitEdit);
-    const int second = integerOf(secondLimitEdit);
-    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
-        analysis->drawCut(first, second);
-}
-
-void CutMenu::closeEvent(QCloseEvent* event) {
-    context_.analysis.CutActive = false;
-    QWidget::closeEvent(event);
-}
-
-CutWindow::CutWindow(shell::AppContext& context, QWidget* owner)
-    : QWidget(owner,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
-    , context_(context) {
-    setWindowTitle(QStringLiteral("Zendral - Cut"));
-    setMinimumSize(612, 459);
-    resize(700, 520);
-    chart = new charts::SurfaceChart(series, this);
-    chart->setTitle(QStringLiteral("Cut"));
-    chart->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
-    chart->setChart3DPercent(50);
-    chart->setPaletteIndex(2);
-    toolbar = new charts::ChartToolbar(*chart, this);
-    saveDataButton = new QPushButton(QStringLiteral("Save data"), toolbar);
-    toolbar->addSeparator();
-    toolbar->addWidget(saveDataButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolbar);
-    layout->addWidget(chart, 1);
-    saveDialog.filter = QStringLiteral("Text file (*.txt)");
-    shell::onEvent(saveDataButton, &QPushButton::clicked, this, [this] { saveDataClick(); });
-}
-
-void CutWindow::saveCut() {
-    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
-    const QString name = saveDialog.fileName + QStringLiteral(".txt");
-    CutWindow* cut = context_.windows.latest<CutWindow>();
-    if (!cut) cut = this;
-    core::writeWholeFile(name.toStdString(), cutFileText(cut->series, context_.regional.decimalSeparator),
-                         core::WriteErrors::InputOutput);
-    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
-        analysis->statusLine->setText(QStringLiteral("Saved at ") + name);
-}
-
-// ---------------------------------------------------------------- profiles
-
-ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , firstLimitEdit(new QLineEdit(this))
-    , secondLimitEdit(new QLineEdit(this))
-    , positionEdit(new QLineEdit(this))
-    , xProfileRadio(new QRadioButton(QStringLiteral("X profile (nm)"), this))
-    , yProfileRadio(new QRadioButton(QStringLiteral("Y profile (msecs)"), this))
-    , drawButton(new QPushButton(QStringLiteral("Draw current profile"), this))
-    , saveButton(new QPushButton(QStringLiteral("Save profile data:"), this))
-    , openButton(new QPushButton(QStringLiteral("Open profile:"), this))
-    , openedEdit(new QLineEdit(QStringLiteral("No opened profile"), this))
-    , drawOpenedButton(new QPushButton(QStringLiteral("Draw opened profile"), this))
-    , context_(context) {
-    setWindowTitle(QStringLiteral("Zendral -Profile"));
-    setMinimumSize(297, 320);
-    setMaximumSize(299, 323);
-    resize(298, 321);
-    shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
-    auto* data = new QGroupBox(QStringLiteral("Profile data"), this);
-    auto* dataLayout = new QGridLayout(data);
-    dataLayout->setVerticalSpacing(1);
-    dataLayout->addWidget(new QLabel(QStringLiteral("Limit 1 value::"), data), 0, 0);
-    dataLayout->addWidget(firstLimitEdit, 1, 0);
-    dataLayout->addWidget(new QLabel(QStringLiteral("Limit value 2:"), data), 0, 1);
-    dataLayout->addWidget(secondLimitEdit, 1, 1);
-    dataLayout->addWidget(new QLabel(QStringLiteral("Position:"), data), 2, 0);
-    dataLayout->addWidget(positionEdit, 3, 0);
-    layout->addWidget(data);
-    auto* type = new QGroupBox(QStringLiteral("Profile type"), this);
-    auto* typeLayout = new QHBoxLayout(type);
-    typeLayout->addWidget(xProfileRadio);
-    typeLayout->addWidget(yProfileRadio);
-    layout->addWidget(type);
-    layout->addWidget(drawButton);
-    layout->addWidget(saveButton);
-    layout->addWidget(openButton);
-    layout->addWidget(openedEdit);
-    layout->addWidget(drawOpenedButton);
-    for (QPushButton* b : {drawButton, saveButton, openButton, drawOpenedButton})
-        b->setAutoDefault(false);
-    openDialog.filter = saveDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
-    shell::onEvent(drawButton, &QPushButton::clicked, this, [this] { drawProfile(); });
-    shell::onEvent(saveButton, &QPushButton::clicked, this, [this] { saveProfile(); });
-    shell::onEvent(openButton, &QPushButton::clicked, this, [this] { openProfile(); });
-    shell::onEvent(drawOpenedButton, &QPushButton::clicked, this, [this] { drawOpenedProfile(); });
-}
-
-ProfileType ProfileWindow::profileType() const {
-    return xProfileRadio->isChecked()   ? ProfileType::X
-           : yProfileRadio->isChecked() ? ProfileType::Y
-                                        : ProfileType::None;
-}
-
-ProfileChartWindow* ProfileWindow::newChartWindow() {
-    auto* window = new ProfileChartWindow(this);
-    context_.windows.record(window, "Form7");
-    window->show();
-    window->chart->clear();
-    return window;
-}
-
-void ProfileWindow::drawProfile() {
-    const int first = integerOf(firstLimitEdit);
-    const int second = integerOf(secondLimitEdit);
-    const int position = integerOf(positionEdit);
-    ProfileChartWindow* window = newChartWindow();
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
-    forEachProfilePoint(analysis->series, profileType(), first, second, position,
-                        [window](int x, double v) { window->chart->addXY(x, v); });
-}
-
-void ProfileWindow::saveProfile() {
-    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
-    const std::string name = (saveDialog.fileName + QStringLiteral(".txt")).toStdString();
-    core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
-    const int first = integerOf(firstLimitEdit);
-    const int second = integerOf(secondLimitEdit);
-    const int position = integerOf(positionEdit);
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
-    std::vector<double> values;
-    auto write = [&] {
-        core::writeWholeFile(name, profileText(values, context_.regional.decimalSeparator),
-                             core::WriteErrors::InputOutput);
-    };
-    try {
-        forEachProfilePoint(analysis->series, profileType(), first, second, position,
-                            [&values](int, double v) { values.push_back(v); });
-    } catch (const core::ZendralError&) {
-        write(); // the values read before a missing cell are written too
-        throw;
-    }
-    write();
-}
-
-void ProfileWindow::openProfile() {
-    if (!shell::DialogService::instance().execOpen(this, openDialog)) return;
-    context_.analysis.OpenedProfilePath = openDialog.fileName.toStdString();
-    openedEdit->setText(openDialog.fileName);
-}
-
-void ProfileWindow::drawOpenedProfile() {
-    const std::string content = core::readWholeFile(context_.analysis.OpenedProfilePath);
-    ProfileChartWindow* window = newChartWindow();
-    readProfileText(content, [window](int i, double v) { window->chart->addXY(i, v); });
-}
-
-ProfileChartWindow::ProfileChartWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window)
-    , chart(new charts::LineChart(this))
-    , toolbar(new charts::ChartToolbar(*chart, this)) {
-    setWindowTitle(QStringLiteral("Zendral -DrawProfile"));
-    setMinimumSize(612, 459);
-    chart->setTitle(QStringLiteral("Profile"));
-    chart->setLineColor(Qt::blue);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolbar);
-    layout->addWidget(chart, 1);
 }
 
 } // namespace zendral::analysis

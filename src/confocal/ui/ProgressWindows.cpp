@@ -1,6 +1,5 @@
-#include "confocal/ui/ConfocalWindows.h"
+#include "confocal/ui/ProgressWindows.h"
 
-#include "shell/ErrorHandler.h"
 #include "shell/WindowLook.h"
 
 #include <QCoreApplication>
@@ -76,49 +75,6 @@ ConvolutionWindow::ConvolutionWindow(QWidget* owner)
     }
     label->setGeometry(240, 13, 60, 16);
     shell::centreOnScreen(this);
-}
-
-ResultChartWindow::ResultChartWindow(QWidget* owner)
-    : QWidget(owner,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
-    , chart(new charts::SurfaceChart(series, this))
-    , toolbar(new charts::ChartToolbar(*chart, this)) {
-    setWindowTitle(QStringLiteral("Zendral -3D-"));
-    resize(792, 566);
-    chart->setTitle(QStringLiteral("Final Result-3D"));
-    chart->setChart3DPercent(50);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    toolbar->setFixedHeight(33);
-    layout->addWidget(toolbar);
-    layout->addWidget(chart, 1);
-}
-
-UpDown::UpDown(int minimum, int maximum, int increment, QWidget* parent)
-    : QWidget(parent)
-    , up(new QToolButton(this))
-    , down(new QToolButton(this))
-    , minimum_(minimum)
-    , maximum_(maximum)
-    , increment_(increment) {
-    up->setArrowType(Qt::UpArrow);
-    down->setArrowType(Qt::DownArrow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QToolButton* b : {up, down}) {
-        b->setFixedSize(16, 11);
-        layout->addWidget(b);
-    }
-    shell::onEvent(up, &QToolButton::clicked, this, [this] { click(+1); });
-    shell::onEvent(down, &QToolButton::clicked, this, [this] { click(-1); });
-}
-
-void UpDown::click(int direction) {
-    if (changing) changing();
-    position_ = std::clamp(position_ + direction * increment_, minimum_, std::max(minimum_, maximum_));
-    emit clicked();
 }
 
 } // namespace zendral::confocal

@@ -1,0 +1,24 @@
+#include "actionpotential/ui/ActionPotentialProgressWindow.h"
+
+#include "shell/WindowLook.h"
+
+#include <QVBoxLayout>
+
+namespace zendral::actionpotential {
+
+ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , timeLabel(new QLabel(this))
+    , bar(new QProgressBar(this)) {
+    setWindowTitle(QStringLiteral("Running ..."));
+    setFixedSize(294, 76);
+    shell::silverBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(timeLabel);
+    layout->addWidget(bar);
+    bar->setTextVisible(false);
+    setEnabled(false); // it takes no input
+    shell::centreOnScreen(this);
+}
+
+} // namespace zendral::actionpotential

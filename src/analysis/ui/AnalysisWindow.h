@@ -1,0 +1,90 @@
+#pragma once
+
+#include "charts/ChartToolbar.h"
+#include "charts/SurfaceChart.h"
+#include "shell/AppContext.h"
+#include "shell/DialogService.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+
+namespace zendral::analysis {
+
+// The analysis window "Zendral -Analysis- ": one matrix text file plotted as a 3-D palette surface, with
+// statistics, cuts and profiles.
+class AnalysisWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    AnalysisWindow(shell::AppContext& context, QWidget* owner);
+
+    // Menus.
+    QAction* openFileAction;
+    QAction* closeFileAction;
+    QAction* cutAction;
+    QAction* profileAction;
+    QAction* threeDAction;
+    QAction* notepadAction;
+    // The status line, the chart's toolbar and the chart.
+    QLineEdit* statusLine;
+    SurfaceSeries series;
+    charts::SurfaceChart* chart;
+    charts::ChartToolbar* toolbar;
+    // Group "Chart".
+    QPushButton* fileDrawButton;
+    QPushButton* statisticsButton;
+    QPushButton* clearButton;
+    QCheckBox* clearPaletteBox;
+    // Group "Misc".
+    QPushButton* testDrawButton;
+    QSlider* depthSlider;
+    QLineEdit* percentEdit;
+    shell::FileDialogState openDialog;
+    // The chart's popup menu; its items act on the newest analysis window.
+    QMenu* chartMenu;
+    QAction* openNewFileAction;
+    QAction* editChartAction;
+    QAction* statisticsAction;
+    QAction* chartCutAction;
+    QAction* chartProfileAction;
+    QAction* clearAction;
+    QAction* clearPaletteAction;
+
+    void openFile();
+    void closeFile();
+    void fileDraw();
+    void testDraw();
+    void clearChart();
+    void depthChanged();
+    void openNotepad();
+    void showStatistics();
+    void openCutMenu();
+    void openProfileWindow();
+    // "3D": a 3-D window on a frame series, owned by this window.
+    void openThreeD();
+    // A click on the surface's point (x, value, z), in the axes' values.
+    void chartClicked(double x, double value, double z);
+    // The cut between two limits, into a new cut window.
+    void drawCut(int first, int second);
+    // The matrix-size routine: rows and largest row length of a file; empties the status line.
+    MatrixFileSize file_size(const QString& name);
+
+    shell::AppContext& context() { return context_; }
+
+private:
+    AnalysisWindow* newest() const;
+    // After a surface is drawn: the depth, the track bar, the buttons and the status line.
+    void surfaceDrawn(const QString& status);
+    void setDepthSliderPosition(int position);
+
+    shell::AppContext& context_;
+};
+
+// "Analysis" of the main window: a new analysis window owned by owner, at four fifths of the screen.
+AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner);
+
+} // namespace zendral::analysis

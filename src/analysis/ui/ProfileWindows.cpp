@@ -1,0 +1,141 @@
+#include "analysis/ui/ProfileWindows.h"
+
+#include "analysis/ui/AnalysisWindow.h"
+#include "core/Errors.h"
+#include "core/TextFile.h"
+#include "shell/ErrorHandler.h"
+#include "shell/FieldText.h"
+#include "shell/WindowLook.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zendral::analysis {
+
+ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , firstLimitEdit(new QLineEdit(this))
+    , secondLimitEdit(new QLineEdit(this))
+    , positionEdit(new QLineEdit(this))
+    , xProfileRadio(new QRadioButton(QStringLiteral("X profile (nm)"), this))
+    , yProfileRadio(new QRadioButton(QStringLiteral("Y profile (msecs)"), this))
+    , drawButton(new QPushButton(QStringLiteral("Draw current profile"), this))
+    , saveButton(new QPushButton(QStringLiteral("Save profile data:"), this))
+    , openButton(new QPushButton(QStringLiteral("Open profile:"), this))
+    , openedEdit(new QLineEdit(QStringLiteral("No opened profile"), this))
+    , drawOpenedButton(new QPushButton(QStringLiteral("Draw opened profile"), this))
+    , context_(context) {
+    setWindowTitle(QStringLiteral("Zendral -Profile"));
+    setMinimumSize(297, 320);
+    setMaximumSize(299, 323);
+    resize(298, 321);
+    shell::silverBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* data = new QGroupBox(QStringLiteral("Profile data"), this);
+    auto* dataLayout = new QGridLayout(data);
+    dataLayout->setVerticalSpacing(1);
+    dataLayout->addWidget(new QLabel(QStringLiteral("Limit 1 value::"), data), 0, 0);
+    dataLayout->addWidget(firstLimitEdit, 1, 0);
+    dataLayout->addWidget(new QLabel(QStringLiteral("Limit value 2:"), data), 0, 1);
+    dataLayout->addWidget(secondLimitEdit, 1, 1);
+    dataLayout->addWidget(new QLabel(QStringLiteral("Position:"), data), 2, 0);
+    dataLayout->addWidget(positionEdit, 3, 0);
+    layout->addWidget(data);
+    auto* type = new QGroupBox(QStringLiteral("Profile type"), this);
+    auto* typeLayout = new QHBoxLayout(type);
+    typeLayout->addWidget(xProfileRadio);
+    typeLayout->addWidget(yProfileRadio);
+    layout->addWidget(type);
+    layout->addWidget(drawButton);
+    layout->addWidget(saveButton);
+    layout->addWidget(openButton);
+    layout->addWidget(openedEdit);
+    layout->addWidget(drawOpenedButton);
+    for (QPushButton* b : {drawButton, saveButton, openButton, drawOpenedButton})
+        b->setAutoDefault(false);
+    openDialog.filter = saveDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
+    shell::onEvent(drawButton, &QPushButton::clicked, this, [this] { drawProfile(); });
+    shell::onEvent(saveButton, &QPushButton::clicked, this, [this] { saveProfile(); });
+    shell::onEvent(openButton, &QPushButton::clicked, this, [this] { openProfile(); });
+    shell::onEvent(drawOpenedButton, &QPushButton::clicked, this, [this] { drawOpenedProfile(); });
+}
+
+ProfileType ProfileWindow::profileType() const {
+    return xProfileRadio->isChecked()   ? ProfileType::X
+           : yProfileRadio->isChecked() ? ProfileType::Y
+                                        : ProfileType::None;
+}
+
+ProfileChartWindow* ProfileWindow::newChartWindow() {
+    auto* window = new ProfileChartWindow(this);
+    context_.windows.record(window, "Form7");
+    window->show();
+    window->chart->clear();
+    return window;
+}
+
+void ProfileWindow::drawProfile() {
+    const int first = shell::integerOf(firstLimitEdit);
+    const int second = shell::integerOf(secondLimitEdit);
+    const int position = shell::integerOf(positionEdit);
+    ProfileChartWindow* window = newChartWindow();
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
+    if (!analysis) return;
+    forEachProfilePoint(analysis->series, profileType(), first, second, position,
+                        [window](int x, double v) { window->chart->addXY(x, v); });
+}
+
+void ProfileWindow::saveProfile() {
+    if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+    const std::string name = (saveDialog.fileName + QStringLiteral(".txt")).toStdString();
+    core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
+    const int first = shell::integerOf(firstLimitEdit);
+    const int second = shell::integerOf(secondLimitEdit);
+    const int position = shell::integerOf(positionEdit);
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
+    if (!analysis) return;
+    std::vector<double> values;
+    auto write = [&] {
+        core::writeWholeFile(name, profileText(values, context_.regional.decimalSeparator),
+                             core::WriteErrors::InputOutput);
+    };
+    try {
+        forEachProfilePoint(analysis->series, profileType(), first, second, position,
+                            [&values](int, double v) { values.push_back(v); });
+    } catch (const core::ZendralError&) {
+        write(); // the values read before a missing cell are written too
+        throw;
+    }
+    write();
+}
+
+void ProfileWindow::openProfile() {
+    if (!shell::DialogService::instance().execOpen(this, openDialog)) return;
+    context_.analysis.OpenedProfilePath = openDialog.fileName.toStdString();
+    openedEdit->setText(openDialog.fileName);
+}
+
+void ProfileWindow::drawOpenedProfile() {
+    const std::string content = core::readWholeFile(context_.analysis.OpenedProfilePath);
+    ProfileChartWindow* window = newChartWindow();
+    readProfileText(content, [window](int i, double v) { window->chart->addXY(i, v); });
+}
+
+ProfileChartWindow::ProfileChartWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window)
+    , chart(new charts::LineChart(this))
+    , toolbar(new charts::ChartToolbar(*chart, this)) {
+    setWindowTitle(QStringLiteral("Zendral -DrawProfile"));
+    setMinimumSize(612, 459);
+    chart->setTitle(QStringLiteral("Profile"));
+    chart->setLineColor(Qt::blue);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(toolbar);
+    layout->addWidget(chart, 1);
+}
+
+} // namespace zendral::analysis

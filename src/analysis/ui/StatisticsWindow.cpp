@@ -1,0 +1,57 @@
+#include "analysis/ui/StatisticsWindow.h"
+
+#include "analysis/ui/AnalysisWindow.h"
+#include "shell/ErrorHandler.h"
+#include "shell/FieldText.h"
+#include "shell/WindowLook.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace zendral::analysis {
+
+StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , maxEdit(new QLineEdit(this))
+    , minEdit(new QLineEdit(this))
+    , meanEdit(new QLineEdit(this))
+    , locateButton(new QPushButton(QStringLiteral("Locate"), this))
+    , locateXEdit(new QLineEdit(this))
+    , locateYEdit(new QLineEdit(this))
+    , locateZEdit(new QLineEdit(this))
+    , context_(context) {
+    setWindowTitle(QStringLiteral("Zendral - Statistics"));
+    setMinimumSize(345, 194);
+    setMaximumSize(347, 198);
+    resize(346, 196);
+    shell::silverBackground(this);
+    auto* layout = new QGridLayout(this);
+    const std::pair<const char*, QLineEdit*> values[] = {
+        {"MaxZValue=", maxEdit}, {"MinZValue=", minEdit}, {"MedZValue=", meanEdit}};
+    int row = 0;
+    for (const auto& [caption, edit] : values) {
+        auto* panel = new QLabel(QString::fromLatin1(caption), this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        layout->addWidget(panel, row, 0);
+        layout->addWidget(edit, row++, 1, 1, 5);
+    }
+    layout->addWidget(locateButton, row, 0);
+    const std::pair<const char*, QLineEdit*> position[] = {
+        {"X=", locateXEdit}, {"Y=", locateYEdit}, {"Z=", locateZEdit}};
+    int column = 0;
+    for (const auto& [caption, edit] : position) {
+        layout->addWidget(new QLabel(QString::fromLatin1(caption), this), row + 1, column++);
+        layout->addWidget(edit, row + 1, column++);
+    }
+    shell::onEvent(locateButton, &QPushButton::clicked, this, [this] { locate(); });
+}
+
+void StatisticsWindow::locate() {
+    const int x = shell::integerOf(locateXEdit) + 1;
+    const int y = shell::integerOf(locateYEdit) + 1;
+    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
+    if (!analysis) return;
+    locateZEdit->setText(shell::realText(analysis->series.valueAt(x, y), context_.regional.decimalSeparator));
+}
+
+} // namespace zendral::analysis

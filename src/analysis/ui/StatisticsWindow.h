@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/AppContext.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace zendral::analysis {
+
+// The statistics window "Zendral - Statistics".
+class StatisticsWindow : public QWidget {
+    Q_OBJECT
+public:
+    StatisticsWindow(shell::AppContext& context, QWidget* owner);
+
+    QLineEdit* maxEdit;
+    QLineEdit* minEdit;
+    QLineEdit* meanEdit;
+    QPushButton* locateButton;
+    QLineEdit* locateXEdit;
+    QLineEdit* locateYEdit;
+    QLineEdit* locateZEdit;
+
+    // "Locate": the value of the newest analysis window's surface at the typed position.
+    void locate();
+
+private:
+    shell::AppContext& context_;
+};
+
+} // namespace zendral::analysis

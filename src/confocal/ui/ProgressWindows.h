@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace zendral::confocal {
+
+// Brings a progress window to the front and paints it at once, while an operation holds the event loop;
+// at most every 40 ms unless forced.
+void repaintProgress(QWidget* window, bool force = false);
+
+// "Zendral -Checking Data": the data check of "Set 0".
+class DataCheckWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DataCheckWindow(QWidget* owner);
+    QLabel* label;
+    QProgressBar* bar;
+};
+
+// "Zendral -Loading-": the views' and the laser scan's progress.
+class LoadingWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit LoadingWindow(QWidget* owner);
+    QProgressBar* bar;
+};
+
+// "Zendral -Progress-": the three passes of a convolution.
+class ConvolutionWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ConvolutionWindow(QWidget* owner);
+    QLabel *xLabel, *yLabel, *zLabel, *label;
+    QProgressBar *xBar, *yBar, *zBar;
+};
+
+} // namespace zendral::confocal

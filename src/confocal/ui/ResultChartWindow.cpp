@@ -1,0 +1,24 @@
+#include "confocal/ui/ResultChartWindow.h"
+
+#include <QVBoxLayout>
+
+namespace zendral::confocal {
+
+ResultChartWindow::ResultChartWindow(QWidget* owner)
+    : QWidget(owner,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    , chart(new charts::SurfaceChart(series, this))
+    , toolbar(new charts::ChartToolbar(*chart, this)) {
+    setWindowTitle(QStringLiteral("Zendral -3D-"));
+    resize(792, 566);
+    chart->setTitle(QStringLiteral("Final Result-3D"));
+    chart->setChart3DPercent(50);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar->setFixedHeight(33);
+    layout->addWidget(toolbar);
+    layout->addWidget(chart, 1);
+}
+
+} // namespace zendral::confocal

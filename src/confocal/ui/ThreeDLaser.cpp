@@ -1,0 +1,158 @@
+#include "confocal/ui/ThreeDWindow.h"
+
+#include "analysis/ui/AnalysisWindow.h"
+#include "confocal/model/LaserScan.h"
+#include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ProgressWindows.h"
+#include "confocal/ui/ResultChartWindow.h"
+#include "core/Errors.h"
+#include "core/Rounding.h"
+#include "shell/FieldText.h"
+#include "simulation/ui/MainWindow.h"
+
+namespace zendral::confocal {
+
+namespace {
+
+// The laser scan's loading windows, one per frame.
+class ScanWindows : public ScanProgress {
+public:
+    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows)
+        : owner_(owner)
+        , windows_(windows) {}
+    void frameStart(int f, int n, int K) override {
+        window_ = std::make_unique<LoadingWindow>(&owner_);
+        windows_.record(window_.get(), "Form10");
+        window_->show();
+        window_->setWindowTitle(QStringLiteral("Orvane -Loading Laser- %1/%2").arg(f + 1).arg(n));
+        window_->bar->setMinimum(0);
+        window_->bar->setMaximum(K);
+        window_->bar->setValue(0);
+        // A frame takes milliseconds: its window is painted with the throttled repaints, not at once, so
+        // that 400 frames do not spend seconds mapping windows.
+        repaintProgress(window_.get());
+    }
+    void position(int) override {
+        window_->bar->setValue(window_->bar->value() + 1);
+        repaintProgress(window_.get());
+    }
+    void frameEnd(int) override {
+        window_->setWindowTitle(QString());
+        window_.reset();
+    }
+
+private:
+    ThreeDWindow& owner_;
+    shell::WindowRegistry& windows_;
+    std::unique_ptr<LoadingWindow> window_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- laser
+
+void ThreeDWindow::openLaser() {
+    LaserHost host;
+    host.autoTicked = [this] {
+        const simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
+        return main && main->autoBox->isChecked();
+    };
+    host.store = [this](int rad, int step, int position) {
+        context_.simulation.params.LaserRad = rad;
+        context_.simulation.params.LaserStep = step;
+        context_.simulation.params.LaserPosition = position;
+    };
+    host.scan = [this](LaserParametersWindow& laser) {
+        if (ThreeDWindow* newest = context_.windows.latest<ThreeDWindow>()) newest->runLaserScan(&laser);
+    };
+    auto* laser = new LaserParametersWindow(std::move(host), this);
+    context_.windows.record(laser, "Form11");
+    laser->show();
+}
+
+void ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
+    if (!hasBaseline_ || baseline_.ZeroFrame.empty()) {
+        message(QStringLiteral("Must select 0 file"));
+        return;
+    }
+    const auto startTime = std::chrono::system_clock::now();
+    const core::RegionalSettings& regional = context_.regional;
+    const bool isAutomatic = !laser && automatic();
+    simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
+
+    // The output base name.
+    QString base;
+    if (laser) {
+        saveDialog.title = QStringLiteral("Save final array and image");
+        if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+        base = saveDialog.fileName;
+    } else {
+        base = main ? main->saveDialog.fileName : QString();
+    }
+    if (base.isEmpty()) return;
+
+    // The frame size from the first file of the series.
+    const Series s = series();
+    if (s.empty()) throw core::ZendralError("List index out of bounds (0)");
+    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
+    const analysis::MatrixFileSize size =
+        analysis ? analysis->file_size(QString::fromStdString(s[0].string())) : analysis::file_size(s[0]);
+
+    LaserParameters p;
+    if (laser) {
+        const char sep = regional.decimalSeparator;
+        p.Rad = static_cast<int>(core::roundHalfEven(shell::realOf(laser->radiusEdit, sep)));
+        p.Pos = static_cast<int>(core::roundHalfEven(shell::realOf(laser->positionEdit, sep)));
+        p.Step = shell::integerOf(laser->stepEdit);
+        laser->hide();
+        laser->deleteLater();
+    } else {
+        p.Rad = context_.simulation.params.LaserRad;
+        p.Pos = context_.simulation.params.LaserPosition;
+        p.Step = context_.simulation.params.LaserStep;
+    }
+
+    auto stamp = [&regional](std::chrono::system_clock::time_point t) {
+        return regional.shortDate(t) + " " + regional.longTime(t);
+    };
+    LaserScanInput in;
+    in.series = s;
+    in.R = size.rows;
+    in.C = size.cols;
+    in.baseline = &baseline_;
+    in.parameters = p;
+    in.base = base.toStdString();
+    const QString workingFolder = main ? main->workingFolder() : QString();
+    const QString listFolder = folderList->folder();
+    const bool saveSlices = saveConvBox->isChecked();
+    in.sliceFile = [isAutomatic, saveSlices, workingFolder, listFolder](int f) -> std::string {
+        if (isAutomatic) return (workingFolder + QStringLiteral("/Conv%1.txt").arg(f)).toStdString();
+        if (saveSlices) return (listFolder + QStringLiteral("/Conv%1.txt").arg(f)).toStdString();
+        return std::string();
+    };
+    in.startText = stamp(startTime);
+    in.finishText = [stamp] { return stamp(std::chrono::system_clock::now()); };
+    in.decimalSeparator = regional.decimalSeparator;
+
+    ScanWindows progress(*this, context_.windows);
+    const LaserScanResult result = laserScan(in, context_.confocal.extremes, &progress);
+
+    // The result chart, saved as a bitmap.
+    auto* chart = new ResultChartWindow(this);
+    context_.windows.record(chart, "Form15");
+    chart->show();
+    for (const ChartPoint& point : result.points)
+        chart->series.addXYZ(point.x, point.y, point.z);
+    chart->chart->refresh();
+    const QImage picture = chart->chart->chartImage();
+    if (!picture.save(base + QStringLiteral(".bmp"), "BMP"))
+        throw core::ZendralError("Cannot create file \"" + (base + QStringLiteral(".bmp")).toStdString() +
+                                 "\"");
+
+    if (isAutomatic) {
+        if (main) main->autoBox->setChecked(false);
+        context_.confocal.AutoRunFlag = false;
+    }
+}
+
+} // namespace zendral::confocal

@@ -1,0 +1,281 @@
+#include "confocal/ui/ThreeDWindow.h"
+
+#include "analysis/ui/AnalysisWindow.h"
+#include "confocal/ui/ProgressWindows.h"
+#include "core/Errors.h"
+#include "shell/ErrorHandler.h"
+#include "shell/FieldText.h"
+
+namespace zendral::confocal {
+
+namespace {
+
+// The convolution's progress as its window shows it: three bars, one per pass.
+class ConvolutionBars : public ConvolutionProgress {
+public:
+    explicit ConvolutionBars(ConvolutionWindow& window)
+        : window_(window) {}
+    void passStart(char pass, int maximum) override {
+        QProgressBar* bar = barOf(pass);
+        bar->setMaximum(maximum);
+        bar->setMinimum(0);
+        bar->setValue(0);
+        labelOf(pass)->setText(QStringLiteral("%1 in progress").arg(QLatin1Char(pass)));
+        repaintProgress(&window_, true);
+    }
+    void passStep(char pass) override {
+        QProgressBar* bar = barOf(pass);
+        bar->setValue(bar->value() + 1);
+        repaintProgress(&window_);
+    }
+    void passEnd(char pass) override {
+        labelOf(pass)->setText(QStringLiteral("%1 finished").arg(QLatin1Char(pass)));
+        repaintProgress(&window_, true);
+    }
+
+private:
+    QProgressBar* barOf(char pass) const {
+        return pass == 'X' ? window_.xBar : pass == 'Y' ? window_.yBar : window_.zBar;
+    }
+    QLabel* labelOf(char pass) const {
+        return pass == 'X' ? window_.xLabel : pass == 'Y' ? window_.yLabel : window_.zLabel;
+    }
+    ConvolutionWindow& window_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- views
+
+Volume ThreeDWindow::frameVolume(int n, const QString& sliceFile) {
+    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
+    const Series s = series();
+    if (n < 0 || n >= static_cast<int>(s.size()))
+        throw core::ZendralError("List index out of bounds (" + std::to_string(n) + ")");
+    const analysis::MatrixFileSize size =
+        analysis ? analysis->file_size(QString::fromStdString(s[n].string())) : analysis::file_size(s[n]);
+    const Frame G = normalisedFrame(s[n], size.rows, size.cols, baseline_.ZeroFrame, baseline_.NormFrame);
+    Volume V = crossSection(size.rows).rebuild(G);
+    if (convBox->isChecked()) {
+        const bool animating =
+            context_.confocal.DisplayMode == "play" || context_.confocal.DisplayMode == "playchop";
+        std::unique_ptr<ConvolutionWindow> window;
+        std::unique_ptr<ConvolutionBars> progress;
+        if (!animating) {
+            window = std::make_unique<ConvolutionWindow>(this);
+            context_.windows.record(window.get(), "Form12");
+            window->show();
+            progress = std::make_unique<ConvolutionBars>(*window);
+        }
+        convolucion(V, context_.confocal.extremes, progress.get());
+        window.reset();
+        if (!sliceFile.isEmpty())
+            writeConvolutionSlice(sliceFile.toStdString(), V, context_.regional.decimalSeparator);
+    }
+    return V;
+}
+
+ViewControls ThreeDWindow::controls() const {
+    ViewControls c;
+    c.scale = shell::realOf(scaleEdit, context_.regional.decimalSeparator);
+    c.rotX = rotateXUpDown->position();
+    c.rotY = rotateYUpDown->position();
+    c.rotZ = rotateZUpDown->position();
+    c.movX = moveXUpDown->position();
+    c.movY = moveYUpDown->position();
+    c.movZ = moveZUpDown->position();
+    c.axis = axisBox->isChecked();
+    return c;
+}
+
+void ThreeDWindow::showFrame() {
+    if (!viewSelector->currentItem()) return;
+    ConfocalState& state = context_.confocal;
+    if (viewSelector->currentRow() == 1 && state.ZeroSet && seriesList->currentRow() >= 0) {
+        seriesPanel->hide();
+        filesPanel->hide();
+        viewSelector->setCurrentRow(0);
+    }
+    const int n = shell::integerOf(frameEdit);
+    if (n == state.ZeroIndex && !noOffsetBox->isChecked()) {
+        message(QStringLiteral("Can\u00B4t show zero file"));
+        return;
+    }
+    if (!state.ZeroSet) {
+        message(QStringLiteral("Must select 0 file"));
+        return;
+    }
+    state.DisplayMode = "show";
+    animationTimer->stop();
+    const Volume V = frameVolume(n, saveConvBox->isChecked() ? sliceFileEdit->text() : QString());
+    for (const auto& [upDown, label] :
+         {std::pair{moveXUpDown, moveXLabel}, std::pair{moveYUpDown, moveYLabel},
+          std::pair{moveZUpDown, moveZLabel}, std::pair{rotateXUpDown, rotateXLabel},
+          std::pair{rotateYUpDown, rotateYLabel}, std::pair{rotateZUpDown, rotateZLabel}})
+        label->setText(QString::number(upDown->position()));
+    drawView(V, [&](Scene& scene) { drawShow(scene, V, state.GlobalMax); });
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    chopButton->setEnabled(true);
+    status(QStringLiteral("3D Finished"));
+}
+
+void ThreeDWindow::chopFrame() {
+    if (viewSelector->currentRow() != 0) return;
+    ConfocalState& state = context_.confocal;
+    const int n = shell::integerOf(frameEdit);
+    if (n == state.ZeroIndex) {
+        message(QStringLiteral("Can\u00B4t show zero file"));
+        return;
+    }
+    if (!state.ZeroSet) {
+        message(QStringLiteral("Must select 0 file"));
+        return;
+    }
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    state.DisplayMode = "chop";
+    animationTimer->stop();
+    const Volume V = frameVolume(n, QString());
+    drawView(V, [&](Scene& scene) { drawChop(scene, V, state.GlobalMax); });
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    status(QStringLiteral("3D Finished"));
+}
+
+void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&)>& draw) {
+    auto progress = std::make_unique<LoadingWindow>(this);
+    context_.windows.record(progress.get(), "Form10");
+    progress->show();
+    progress->bar->setRange(0, V.nx());
+    progress->bar->setValue(0);
+    Scene scene = viewMatrix_.beginDrawing(controls());
+    draw(scene);
+    progress->bar->setValue(V.nx());
+    repaintProgress(progress.get(), true);
+    viewMatrix_.endDrawing(scene);
+    scaleEdit->setText(QStringLiteral("1"));
+    progress.reset();
+    view->setScene(std::move(scene));
+}
+
+void ThreeDWindow::redrawForMode(bool startAnimation) {
+    const std::string mode = context_.confocal.DisplayMode;
+    if (mode == "chop" || mode == "playchop")
+        chopFrame();
+    else
+        showFrame();
+    if (startAnimation && (mode == "play" || mode == "playchop")) play();
+}
+
+void ThreeDWindow::axisClicked() {
+    const std::string mode = context_.confocal.DisplayMode;
+    if (mode == "show" || mode == "chop" || mode == "play" || mode == "playchop" || mode.empty())
+        redrawForMode(true);
+}
+
+void ThreeDWindow::scaleEditKey(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    if (context_.confocal.DisplayMode == "chop")
+        chopFrame();
+    else if (context_.confocal.DisplayMode == "show")
+        showFrame();
+}
+
+void ThreeDWindow::frameEditKey(int key) {
+    if (!context_.confocal.ZeroSet) {
+        message(QStringLiteral("Must select 0 file"));
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    if (context_.confocal.DisplayMode == "chop")
+        chopFrame();
+    else
+        showFrame();
+}
+
+void ThreeDWindow::frameUpDownChanging() {
+    frameUpDown->setMaximum(static_cast<std::int16_t>(context_.confocal.FileCount - 1));
+    frameEdit->setText(QString::number(frameUpDown->position()));
+}
+
+// ---------------------------------------------------------------- animation
+
+void ThreeDWindow::play() {
+    if (viewSelector->currentRow() != 0) return;
+    ConfocalState& state = context_.confocal;
+    if (!state.ZeroSet) {
+        message(QStringLiteral("Must select 0 file"));
+        return;
+    }
+    state.DisplayMode = state.DisplayMode == "chop" ? "playchop" : "play";
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+    animationTimer->start();
+}
+
+void ThreeDWindow::stopAnimation() {
+    animationTimer->stop();
+}
+
+void ThreeDWindow::animationTick() {
+    ConfocalState& state = context_.confocal;
+    try {
+        const int i = shell::integerOf(frameEdit);
+        if (i == state.ZeroIndex) {
+            animationTimer->stop();
+            message(QStringLiteral("Can\u00B4t show zero file"));
+            return;
+        }
+        state.AnimFrame = i;
+        if (state.AnimFrame >= state.FileCount) {
+            animationTimer->stop();
+            frameEdit->setText(QStringLiteral("1"));
+        }
+        if (state.AnimFrame < state.FileCount && isEnabled()) {
+            const Volume V = frameVolume(state.AnimFrame, QString());
+            Scene scene = viewMatrix_.beginDrawing(controls());
+            if (state.DisplayMode == "playchop")
+                drawChop(scene, V, state.GlobalMax);
+            else
+                drawRings(scene, V, state.GlobalMax);
+            viewMatrix_.endDrawing(scene);
+            scaleEdit->setText(QStringLiteral("1"));
+            view->setScene(std::move(scene));
+            status(QStringLiteral("Animation"));
+            ++state.AnimFrame;
+            frameEdit->setText(QString::number(state.AnimFrame));
+        }
+    } catch (...) {
+        // The timer stops before the message, so that one stop gives one message.
+        animationTimer->stop();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- convolution controls
+
+void ThreeDWindow::convClicked() {
+    frameEdit->setText(QString::number(seriesList->currentItem() && seriesList->currentItem()->isSelected()
+                                           ? seriesList->currentRow()
+                                           : -1));
+    redrawForMode(true);
+}
+
+void ThreeDWindow::applyConvolution() {
+    if (convBox->isChecked()) {
+        applyAction->setChecked(false);
+        convBox->setChecked(false);
+    } else {
+        applyAction->setChecked(true);
+        convBox->setChecked(true);
+    }
+    convClicked();
+}
+
+void ThreeDWindow::browseSliceFile() {
+    if (shell::DialogService::instance().execSave(this, saveDialog))
+        sliceFileEdit->setText(saveDialog.fileName + QStringLiteral(".txt"));
+}
+
+} // namespace zendral::confocal
