@@ -17,7 +17,9 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
     QCoreApplication::setApplicationName(QString::fromLatin1(shell::kApplicationTitle));
 
     auto program = std::make_unique<Program>();
-    program->mainWindow = std::make_unique<simulation::MainWindow>(context);
+    program->wiring = std::make_unique<Wiring>(context);
+    program->mainWindow =
+        std::make_unique<simulation::MainWindow>(context, program->wiring->mainWindowLinks());
     context.windows.record(program->mainWindow.get(), "Form14");
     program->parametersWindow = std::make_unique<simulation::ParametersWindow>();
     context.windows.record(program->parametersWindow.get(), "Form17");

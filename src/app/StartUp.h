@@ -4,6 +4,7 @@
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "app/AboutWindow.h"
 #include "app/SplashWindow.h"
+#include "app/Wiring.h"
 #include "shell/AppContext.h"
 #include "simulation/ui/MainWindow.h"
 #include "simulation/ui/ParametersWindow.h"
@@ -14,6 +15,8 @@ namespace zendral::app {
 
 // The windows the application object owns: created at start-up, released at the end.
 struct Program {
+    // Created first and released last: the windows' links call into it.
+    std::unique_ptr<Wiring> wiring;
     std::unique_ptr<simulation::MainWindow> mainWindow;
     std::unique_ptr<simulation::ParametersWindow> parametersWindow;
     std::unique_ptr<actionpotential::ActionPotentialWindow> actionPotentialWindow;

@@ -328,7 +328,7 @@ private slots:
             s.context.windows.latest<shell::NewFolderDialog>()->grab().save(shots + "/folder.png");
             s.main()->aboutAction->trigger();
             s.context.windows.latest<app::AboutWindow>()->grab().save(shots + "/about.png");
-            confocal::LaserParametersWindow laser({[] { return true; }, [](int, int, int) {}, {}});
+            confocal::LaserParametersWindow laser({[] { return true; }, &s.context.simulation.params, {}});
             laser.grab().save(shots + "/laser.png");
             RunProgressWindow progress;
             progress.bar->setRange(0, 10);

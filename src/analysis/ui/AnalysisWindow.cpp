@@ -3,12 +3,10 @@
 #include "analysis/ui/CutWindows.h"
 #include "analysis/ui/ProfileWindows.h"
 #include "analysis/ui/StatisticsWindow.h"
-#include "confocal/ui/ThreeDWindow.h"
 #include "core/Rounding.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/WindowLook.h"
-#include "simulation/ui/MainWindow.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -40,9 +38,10 @@ const char* const kTextEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrit
 
 } // namespace
 
-AnalysisWindow::AnalysisWindow(shell::AppContext& context, QWidget* owner)
+AnalysisWindow::AnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner)
     : QMainWindow(owner, Qt::Window)
-    , context_(context) {
+    , context_(context)
+    , links_(std::move(links)) {
     setWindowTitle(QStringLiteral("Zendral -Analysis- "));
     setMinimumSize(612, 459);
     shell::silverBackground(this);
@@ -334,15 +333,7 @@ void AnalysisWindow::drawCut(int first, int second) {
 }
 
 void AnalysisWindow::openThreeD() {
-    auto* window = new confocal::ThreeDWindow(context_, this);
-    context_.windows.record(window, "Form8");
-    window->show();
-    if (simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>())
-        window->sliceFileEdit->setText(main->workingFolder() + QStringLiteral("/conv.txt"));
-    if (window->chosenFiles.isEmpty()) {
-        context_.windows.forget<confocal::ThreeDWindow>();
-        delete window;
-    }
+    links_.openThreeD(*this);
 }
 
 void AnalysisWindow::openProfileWindow() {
@@ -351,8 +342,8 @@ void AnalysisWindow::openProfileWindow() {
     window->exec();
 }
 
-AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner) {
-    auto* window = new AnalysisWindow(context, owner);
+AnalysisWindow* openAnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner) {
+    auto* window = new AnalysisWindow(context, std::move(links), owner);
     context.windows.record(window, "Form1");
     window->show();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -13,14 +13,24 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <functional>
+
 namespace zendral::analysis {
+
+class AnalysisWindow;
+
+// What the analysis window opens in the rest of the program; the program's start-up provides it.
+struct AnalysisLinks {
+    // "3D": a 3-D window on a frame series, owned by the analysis window.
+    std::function<void(AnalysisWindow&)> openThreeD;
+};
 
 // The analysis window "Zendral -Analysis- ": one matrix text file plotted as a 3-D palette surface, with
 // statistics, cuts and profiles.
 class AnalysisWindow : public QMainWindow {
     Q_OBJECT
 public:
-    AnalysisWindow(shell::AppContext& context, QWidget* owner);
+    AnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner);
 
     // Menus.
     QAction* openFileAction;
@@ -82,9 +92,10 @@ private:
     void setDepthSliderPosition(int position);
 
     shell::AppContext& context_;
+    AnalysisLinks links_;
 };
 
 // "Analysis" of the main window: a new analysis window owned by owner, at four fifths of the screen.
-AnalysisWindow* openAnalysisWindow(shell::AppContext& context, QWidget* owner);
+AnalysisWindow* openAnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner);
 
 } // namespace zendral::analysis

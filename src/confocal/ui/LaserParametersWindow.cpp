@@ -50,7 +50,9 @@ void LaserParametersWindow::done() {
     const int rad = shell::integerOf(radiusEdit);
     const int step = shell::integerOf(stepEdit);
     const int position = shell::integerOf(positionEdit);
-    host_.store(rad, step, position);
+    host_.params->LaserRad = rad;
+    host_.params->LaserStep = step;
+    host_.params->LaserPosition = position;
     close();
 }
 

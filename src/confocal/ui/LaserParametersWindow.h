@@ -1,5 +1,7 @@
 #pragma once
 
+#include "simulation/model/SimulationParameters.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,8 +14,8 @@ namespace zendral::confocal {
 struct LaserHost {
     // Whether the main window's "Auto" is ticked.
     std::function<bool()> autoTicked;
-    // Stores LaserRad, LaserStep and LaserPosition for an automatic scan.
-    std::function<void(int rad, int step, int position)> store;
+    // The parameter set whose LaserRad, LaserStep and LaserPosition an automatic scan reads.
+    simulation::SimulationParameters* params = nullptr;
     // Runs the scan by hand with this window's values (on the newest 3-D window).
     std::function<void(class LaserParametersWindow&)> scan;
 };

@@ -1,6 +1,5 @@
 #include "confocal/ui/ThreeDWindow.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ProgressWindows.h"
@@ -8,7 +7,6 @@
 #include "core/Errors.h"
 #include "core/Rounding.h"
 #include "shell/FieldText.h"
-#include "simulation/ui/MainWindow.h"
 
 namespace zendral::confocal {
 
@@ -53,15 +51,8 @@ private:
 
 void ThreeDWindow::openLaser() {
     LaserHost host;
-    host.autoTicked = [this] {
-        const simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
-        return main && main->autoBox->isChecked();
-    };
-    host.store = [this](int rad, int step, int position) {
-        context_.simulation.params.LaserRad = rad;
-        context_.simulation.params.LaserStep = step;
-        context_.simulation.params.LaserPosition = position;
-    };
+    host.autoTicked = links_.autoTicked;
+    host.params = &context_.simulation.params;
     host.scan = [this](LaserParametersWindow& laser) {
         if (ThreeDWindow* newest = context_.windows.latest<ThreeDWindow>()) newest->runLaserScan(&laser);
     };
@@ -70,33 +61,30 @@ void ThreeDWindow::openLaser() {
     laser->show();
 }
 
-void ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
+bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     if (!hasBaseline_ || baseline_.ZeroFrame.empty()) {
         message(QStringLiteral("Must select 0 file"));
-        return;
+        return false;
     }
     const auto startTime = std::chrono::system_clock::now();
     const core::RegionalSettings& regional = context_.regional;
     const bool isAutomatic = !laser && automatic();
-    simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
 
     // The output base name.
     QString base;
     if (laser) {
         saveDialog.title = QStringLiteral("Save final array and image");
-        if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
+        if (!shell::DialogService::instance().execSave(this, saveDialog)) return false;
         base = saveDialog.fileName;
     } else {
-        base = main ? main->saveDialog.fileName : QString();
+        base = links_.automaticOutputName();
     }
-    if (base.isEmpty()) return;
+    if (base.isEmpty()) return false;
 
     // The frame size from the first file of the series.
     const Series s = series();
     if (s.empty()) throw core::ZendralError("List index out of bounds (0)");
-    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
-    const analysis::MatrixFileSize size =
-        analysis ? analysis->file_size(QString::fromStdString(s[0].string())) : analysis::file_size(s[0]);
+    const core::MatrixTextSize size = links_.frameSize(s[0]);
 
     LaserParameters p;
     if (laser) {
@@ -122,7 +110,7 @@ void ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     in.baseline = &baseline_;
     in.parameters = p;
     in.base = base.toStdString();
-    const QString workingFolder = main ? main->workingFolder() : QString();
+    const QString workingFolder = links_.workingFolder();
     const QString listFolder = folderList->folder();
     const bool saveSlices = saveConvBox->isChecked();
     in.sliceFile = [isAutomatic, saveSlices, workingFolder, listFolder](int f) -> std::string {
@@ -148,11 +136,7 @@ void ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     if (!picture.save(base + QStringLiteral(".bmp"), "BMP"))
         throw core::ZendralError("Cannot create file \"" + (base + QStringLiteral(".bmp")).toStdString() +
                                  "\"");
-
-    if (isAutomatic) {
-        if (main) main->autoBox->setChecked(false);
-        context_.confocal.AutoRunFlag = false;
-    }
+    return true;
 }
 
 } // namespace zendral::confocal

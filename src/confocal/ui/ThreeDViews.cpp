@@ -1,6 +1,5 @@
 #include "confocal/ui/ThreeDWindow.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "confocal/ui/ProgressWindows.h"
 #include "core/Errors.h"
 #include "shell/ErrorHandler.h"
@@ -48,12 +47,10 @@ private:
 // ---------------------------------------------------------------- views
 
 Volume ThreeDWindow::frameVolume(int n, const QString& sliceFile) {
-    analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
     const Series s = series();
     if (n < 0 || n >= static_cast<int>(s.size()))
         throw core::ZendralError("List index out of bounds (" + std::to_string(n) + ")");
-    const analysis::MatrixFileSize size =
-        analysis ? analysis->file_size(QString::fromStdString(s[n].string())) : analysis::file_size(s[n]);
+    const core::MatrixTextSize size = links_.frameSize(s[n]);
     const Frame G = normalisedFrame(s[n], size.rows, size.cols, baseline_.ZeroFrame, baseline_.NormFrame);
     Volume V = crossSection(size.rows).rebuild(G);
     if (convBox->isChecked()) {

@@ -1,6 +1,5 @@
 #include "confocal/ui/ThreeDWindow.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/Palette.h"
 #include "confocal/model/Set0.h"
@@ -13,7 +12,6 @@
 #include "shell/FieldText.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/WindowLook.h"
-#include "simulation/ui/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QCollator>
@@ -32,10 +30,11 @@ constexpr int kColumnWidth = 120;
 
 } // namespace
 
-ThreeDWindow::ThreeDWindow(shell::AppContext& context, QWidget* owner)
+ThreeDWindow::ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidget* owner)
     : QMainWindow(owner,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , context_(context) {
+    , context_(context)
+    , links_(std::move(links)) {
     setWindowTitle(QStringLiteral("Zendral -3D"));
     QFont tahoma(QStringLiteral("DejaVu Sans"));
     tahoma.setPixelSize(11);
@@ -175,7 +174,7 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, QWidget* owner)
     context_.confocal.ZeroSet = false;
     viewSelector->addItems({QStringLiteral("Visual"), QStringLiteral("Files")});
     if (automatic()) {
-        const QString folder = context_.windows.latest<simulation::MainWindow>()->workingFolder();
+        const QString folder = links_.workingFolder();
         for (int i = 0; i < context_.simulation.params.Nt; ++i)
             chosenFiles.append(folder + QStringLiteral("/Buffer_Ca%1.txt").arg(i));
     } else {
@@ -235,8 +234,7 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, QWidget* owner)
 ThreeDWindow::~ThreeDWindow() = default;
 
 bool ThreeDWindow::automatic() const {
-    const simulation::MainWindow* main = context_.windows.latest<simulation::MainWindow>();
-    return main && main->autoBox->isChecked() && context_.confocal.AutoRunFlag;
+    return links_.autoTicked() && context_.confocal.AutoRunFlag;
 }
 
 void ThreeDWindow::placeControls() {
@@ -280,8 +278,7 @@ bool ThreeDWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ThreeDWindow::status(const QString& text) const {
-    if (analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>())
-        analysis->statusLine->setText(text);
+    links_.status(text);
 }
 
 void ThreeDWindow::message(const QString& text) {
@@ -311,12 +308,7 @@ void ThreeDWindow::setZero() {
     w.noOffset = noOffsetBox->isChecked();
     w.automatic = automatic();
     w.frameField = frameEdit->text().toStdString();
-    w.sizeOf = [this](const std::filesystem::path& file) {
-        analysis::AnalysisWindow* analysis = context_.windows.latest<analysis::AnalysisWindow>();
-        const analysis::MatrixFileSize size =
-            analysis ? analysis->file_size(QString::fromStdString(file.string())) : analysis::file_size(file);
-        return core::MatrixTextSize{size.rows, size.cols};
-    };
+    w.sizeOf = links_.frameSize;
     w.message = [this](const std::string& t) { message(QString::fromStdString(t)); };
     w.status = [this](const std::string& t) { status(QString::fromStdString(t)); };
     std::unique_ptr<DataCheckWindow> progress;

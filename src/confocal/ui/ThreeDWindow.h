@@ -6,6 +6,7 @@
 #include "confocal/model/SeriesScan.h"
 #include "confocal/ui/GLView.h"
 #include "confocal/ui/UpDown.h"
+#include "core/MatrixText.h"
 #include "shell/AppContext.h"
 #include "shell/DialogService.h"
 #include "shell/FolderListBox.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +31,19 @@ namespace zendral::confocal {
 
 class LaserParametersWindow;
 
+// What the 3-D window needs of the windows around it; the program's start-up provides it.
+struct ThreeDLinks {
+    // Whether the main window's "Auto" is ticked.
+    std::function<bool()> autoTicked;
+    // The working folder and the output name an automatic run asked for.
+    std::function<QString()> workingFolder;
+    std::function<QString()> automaticOutputName;
+    // The size of a frame file by the matrix-size routine of the newest analysis window.
+    std::function<core::MatrixTextSize(const std::filesystem::path&)> frameSize;
+    // A text in the newest analysis window's status line.
+    std::function<void(const QString&)> status;
+};
+
 // The 3-D window "Zendral -3D": a frame series, its baseline, its fibre volumes drawn as point clouds,
 // slabs and rings, their blur, and the laser scan.
 class ThreeDWindow : public QMainWindow {
@@ -36,7 +51,7 @@ class ThreeDWindow : public QMainWindow {
 public:
     // Creation lists the frame series: from the multi-select file dialog, or in an automatic run the Nt
     // frame files of the working folder.
-    ThreeDWindow(shell::AppContext& context, QWidget* owner);
+    ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidget* owner);
     ~ThreeDWindow() override;
 
     // The top strip.
@@ -106,8 +121,8 @@ public:
     void browseSliceFile();
     void openLaser();
     // The laser scan on this window: by hand with the values of the laser window whose "Done" started it,
-    // automatic (laser == nullptr) with the stored values.
-    void runLaserScan(LaserParametersWindow* laser);
+    // automatic (laser == nullptr) with the stored values. True when the scan ran to its end.
+    bool runLaserScan(LaserParametersWindow* laser);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +145,7 @@ private:
     const CrossSection& crossSection(int rows);
 
     shell::AppContext& context_;
+    ThreeDLinks links_;
     Baseline baseline_;
     bool hasBaseline_ = false;
     ViewMatrix viewMatrix_;

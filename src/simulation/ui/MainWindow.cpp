@@ -1,10 +1,5 @@
 #include "simulation/ui/MainWindow.h"
 
-#include "actionpotential/ui/ActionPotentialWindow.h"
-#include "analysis/ui/AnalysisWindow.h"
-#include "app/AboutWindow.h"
-#include "confocal/ui/LaserParametersWindow.h"
-#include "confocal/ui/ThreeDWindow.h"
 #include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
 #include "shell/NewFolderDialog.h"
@@ -76,8 +71,9 @@ QCheckBox* checkedBox(const char* text, QWidget* parent) {
 
 } // namespace
 
-MainWindow::MainWindow(shell::AppContext& context)
-    : context_(context) {
+MainWindow::MainWindow(shell::AppContext& context, MainWindowLinks links)
+    : context_(context)
+    , links_(std::move(links)) {
     setWindowTitle(QStringLiteral("Zendral -Simulation-"));
     setObjectName(QStringLiteral("Form14"));
     setMinimumSize(799, 620);
@@ -248,20 +244,15 @@ void MainWindow::loadParameters() {
 }
 
 void MainWindow::openAbout() {
-    auto* about = new app::AboutWindow(this);
-    about->setAttribute(Qt::WA_DeleteOnClose, false);
-    context_.windows.record(about, "Form23");
-    about->show();
+    links_.openAbout(*this);
 }
 
 void MainWindow::openAnalysis() {
-    analysis::openAnalysisWindow(context_, this);
+    links_.openAnalysis(*this);
 }
 
 void MainWindow::openActionPotential() {
-    auto* window = new actionpotential::ActionPotentialWindow(context_, this);
-    context_.windows.record(window, "Form20");
-    window->show();
+    links_.openActionPotential(*this);
 }
 
 void MainWindow::createFolder() {
@@ -288,38 +279,12 @@ void MainWindow::run() {
     env.autoRunFlag = &context_.confocal.AutoRunFlag;
     beginRun(session, env);
 
-    if (autoBox->isChecked() && context_.confocal.AutoRunFlag) {
-        {
-            confocal::LaserHost host;
-            host.autoTicked = [this] { return autoBox->isChecked(); };
-            host.store = [&session](int rad, int step, int position) {
-                session.params.LaserRad = rad;
-                session.params.LaserStep = step;
-                session.params.LaserPosition = position;
-            };
-            confocal::LaserParametersWindow laser(std::move(host), this);
-            context_.windows.record(&laser, "Form11");
-            laser.exec();
-        }
-        saveDialog.fileName.clear();
-        saveDialog.title = QStringLiteral("Save final array and image");
-        shell::DialogService::instance().execSave(this, saveDialog);
-        if (saveDialog.fileName.isEmpty()) return;
-    }
+    if (autoBox->isChecked() && context_.confocal.AutoRunFlag && !links_.beforeAutomaticRun(*this)) return;
 
     WindowRunProgress progress(*this, context_.windows);
     performRun(session, env, progress);
 
-    // An automatic run goes on: an analysis window, its 3-D window on the run's frames, the baseline, and
-    // the laser scan.
-    if (autoBox->isChecked() && context_.confocal.AutoRunFlag) {
-        openAnalysis();
-        analysis::AnalysisWindow* analysisWindow = context_.windows.latest<analysis::AnalysisWindow>();
-        analysisWindow->openThreeD();
-        confocal::ThreeDWindow* window = context_.windows.latest<confocal::ThreeDWindow>();
-        window->setZero();
-        window->runLaserScan(nullptr);
-    }
+    if (autoBox->isChecked() && context_.confocal.AutoRunFlag) links_.afterAutomaticRun(*this);
 }
 
 } // namespace zendral::simulation

@@ -11,16 +11,30 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
+
 namespace zendral::simulation {
 
+class MainWindow;
 class ParametersWindow;
+
+// What the main window opens or continues in the rest of the program; the program's start-up provides
+// it.
+struct MainWindowLinks {
+    // "Analysis", "Action Potential Simulation" > "Open" and "?" > "About".
+    std::function<void(MainWindow&)> openAnalysis, openActionPotential, openAbout;
+    // An automatic run: before the run, what the scan needs (false: the run does not start); after it,
+    // the chain from the analysis window to the laser files.
+    std::function<bool(MainWindow&)> beforeAutomaticRun;
+    std::function<void(MainWindow&)> afterAutomaticRun;
+};
 
 // The main window "Zendral -Simulation-": the controls of a run, the working folder, the run log and the
 // menus from which every other window is opened.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(shell::AppContext& context);
+    MainWindow(shell::AppContext& context, MainWindowLinks links);
 
     // Menus.
     QMenu* fileMenu;
@@ -82,6 +96,7 @@ private:
     void bufferSwitch(QCheckBox* box, std::int32_t SimulationParameters::*flag);
 
     shell::AppContext& context_;
+    MainWindowLinks links_;
 };
 
 } // namespace zendral::simulation
