@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-datavisualization-dev qt6-declarative-dev
-  libgl1-mesa-dri xvfb xauth imagemagick fonts-dejavu-core
+  libgl1-mesa-dri xvfb xauth openbox imagemagick fonts-dejavu-core libxcb1-dev
   libgtest-dev libbenchmark-dev
 )
 

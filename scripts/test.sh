@@ -8,3 +8,5 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)"
 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The window suites once more on a desktop with a window manager, as users have one.
+scripts/desktop.sh ctest --test-dir build --output-on-failure --label-regex window

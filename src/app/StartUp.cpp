@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "shell/ErrorHandler.h"
+#include "shell/PaintNow.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,8 +12,7 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
     auto splash = std::make_unique<SplashWindow>();
     context.windows.record(splash.get(), "SplashForm");
     splash->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    splash->repaint();
+    shell::paintNow(splash.get());
 
     QCoreApplication::setApplicationName(QString::fromLatin1(shell::kApplicationTitle));
 

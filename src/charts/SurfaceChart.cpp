@@ -13,8 +13,9 @@
 
 namespace zendral::charts {
 
-// The mouse on the surface: a click selects a point; a drag rotates, moves, zooms or changes the depth,
-// as the toolbar's mode says (rotating when no mode is set).
+// The mouse on the surface: a click (a press and a release without a drag) picks the point under the
+// mouse; a drag rotates, moves, zooms or changes the depth, as the toolbar's mode says (rotating when no
+// mode is set), and picks nothing. A right click asks for the popup menu.
 class SurfaceInput : public Q3DInputHandler {
 public:
     explicit SurfaceInput(SurfaceChart& chart)
@@ -22,21 +23,17 @@ public:
     Interaction mode = Interaction::None;
 
     void mousePressEvent(QMouseEvent* event, const QPoint& pos) override {
-        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
-            pressedAt_ = dragFrom_ = pos;
-            dragging_ = false;
-        }
-        Q3DInputHandler::mousePressEvent(event, pos);
+        if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+        pressedAt_ = dragFrom_ = pos;
+        dragging_ = false;
     }
     void mouseMoveEvent(QMouseEvent* event, const QPoint& pos) override {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            Q3DInputHandler::mouseMoveEvent(event, pos);
-            return;
-        }
+        if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton))) return;
         const QPoint delta = pos - dragFrom_;
-        if (!dragging_ && delta.manhattanLength() < 4) return;
+        if (!dragging_ && (pos - pressedAt_).manhattanLength() < kDragDistance) return;
         dragging_ = true;
         dragFrom_ = pos;
+        if (!(event->buttons() & Qt::LeftButton)) return;
         Q3DCamera* camera = scene()->activeCamera();
         switch (mode) {
         case Interaction::Move: {
@@ -59,17 +56,16 @@ public:
         }
     }
     void mouseReleaseEvent(QMouseEvent* event, const QPoint& pos) override {
-        if (event->button() == Qt::LeftButton && !dragging_) {
-            // A click: select the point under the mouse.
-            scene()->setSelectionQueryPosition(pos);
-        }
-        if (event->button() == Qt::RightButton && (pos - pressedAt_).manhattanLength() < 4)
-            emit chart_.popupRequested(chart_.graph_->mapToGlobal(pos));
+        const bool click = !dragging_ && (pos - pressedAt_).manhattanLength() < kDragDistance;
         dragging_ = false;
-        Q3DInputHandler::mouseReleaseEvent(event, pos);
+        if (!click) return;
+        if (event->button() == Qt::LeftButton) chart_.pickAt(pos);
+        if (event->button() == Qt::RightButton) emit chart_.popupRequested(chart_.graph_->mapToGlobal(pos));
     }
 
 private:
+    // How far the mouse may move between press and release for a click.
+    static constexpr int kDragDistance = 4;
     SurfaceChart& chart_;
     QPoint dragFrom_, pressedAt_;
     bool dragging_ = false;
@@ -222,10 +218,18 @@ void SurfaceChart::applyPalette() {
 
 void SurfaceChart::refresh() {
     if (series_.revision() != drawnRevision_) {
+        // The crosses belong to the picture they were drawn on.
+        redrawFromImage();
         rebuildData();
         drawnRevision_ = series_.revision();
     }
     applyPalette();
+}
+
+void SurfaceChart::pickAt(const QPoint& position) {
+    // The selection is cleared first, so that picking the point picked last reports it again.
+    drawn_->setSelectedPoint(QSurface3DSeries::invalidSelectionPosition());
+    graph_->scene()->setSelectionQueryPosition(position);
 }
 
 void SurfaceChart::drawCross(double x, double value, double z) {
@@ -237,12 +241,16 @@ void SurfaceChart::drawCross(double x, double value, double z) {
     cross->setBorderEnabled(false);
     cross->setTextColor(Qt::black);
     graph_->addCustomItem(cross);
-    ++crosses_;
+    crossPositions_.append(QVector3D(float(x), float(value), float(z)));
 }
 
 void SurfaceChart::redrawFromImage() {
     graph_->removeCustomItems();
-    crosses_ = 0;
+    crossPositions_.clear();
+}
+
+QWindow* SurfaceChart::surfaceWindow() const {
+    return graph_;
 }
 
 QImage SurfaceChart::chartImage() {

@@ -4,6 +4,8 @@
 #include "charts/model/SurfaceSeries.h"
 
 #include <QLabel>
+#include <QList>
+#include <QVector3D>
 #include <QWidget>
 
 #include <cstdint>
@@ -36,10 +38,17 @@ public:
 
     // Draws the series again after its points changed (only what changed is rebuilt).
     void refresh();
-    // A cross on the surface at a data point; redrawFromImage() removes every cross.
+    // Picks the point of the surface at a position of the chart, as a click there does: seriesClicked
+    // follows once the chart has found it (when it is drawn next), also for the point picked last.
+    void pickAt(const QPoint& position);
+    // A cross on the surface at a data point; redrawFromImage() and a change of the points remove every
+    // cross.
     void drawCross(double x, double value, double z);
     void redrawFromImage();
-    int crossCount() const { return crosses_; }
+    int crossCount() const { return static_cast<int>(crossPositions_.size()); }
+    const QList<QVector3D>& crossPositions() const { return crossPositions_; }
+    // The window the surface is drawn in, which takes the mouse.
+    QWindow* surfaceWindow() const;
 
     // The greatest number of grid cells drawn; larger surfaces are thinned for drawing only.
     static constexpr int kMaxDrawnCells = 120000;
@@ -70,7 +79,7 @@ private:
     std::uint64_t drawnRevision_ = ~std::uint64_t{0};
     int depthPercent_ = 50;
     int paletteIndex_ = 0;
-    int crosses_ = 0;
+    QList<QVector3D> crossPositions_;
     // Grid columns and rows drawn (every stride-th of the series' grid).
     int strideX_ = 1, strideZ_ = 1;
 };

@@ -1,6 +1,8 @@
 #include "shell/DialogService.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace zendral::shell {
@@ -9,13 +11,20 @@ namespace {
 
 DialogService* current = nullptr;
 
+// Every file dialog opens in the process's current directory: the working folder, or the folder a 3-D
+// window's own folder list chose last. A name chosen before is offered again there, without its folder.
+void startInCurrentFolder(QFileDialog& dialog, const FileDialogState& state) {
+    dialog.setDirectory(QDir::currentPath());
+    if (!state.fileName.isEmpty()) dialog.selectFile(QFileInfo(state.fileName).fileName());
+}
+
 bool execFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, state.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!state.filter.isEmpty()) dialog.setNameFilter(state.filter);
-    if (!state.fileName.isEmpty()) dialog.selectFile(state.fileName);
+    startInCurrentFolder(dialog, state);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.fileName = dialog.selectedFiles().constFirst();
     return true;
@@ -46,6 +55,7 @@ bool QtDialogService::execOpenFiles(QWidget* parent, FileDialogState& state, QSt
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::ReadOnly);
     if (!state.filter.isEmpty()) dialog.setNameFilter(state.filter);
+    startInCurrentFolder(dialog, state);
     files.clear();
     if (dialog.exec() != QDialog::Accepted) return false;
     files = dialog.selectedFiles();

@@ -1,3 +1,4 @@
+#include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
@@ -5,6 +6,7 @@
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "app/StartUp.h"
 #include "core/TextFile.h"
+#include "shell/PaintNow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,20 +58,33 @@ private slots:
         Started s(folder_.path());
         ActionPotentialWindow* w = s.open();
         w->editByName("t_end")->setText("9");
-        QElapsedTimer clock;
-        clock.start();
+        // While the run lasts nothing else acts; its progress window reaches the screen painted, with the
+        // simulated time of its step.
+        HeldEvents held;
+        QImage picture;
+        QString lastTime;
+        shell::paintObserver() = [&](QWidget* window) {
+            auto* progress = qobject_cast<ActionPotentialProgressWindow*>(window);
+            if (!progress) return;
+            picture = QGuiApplication::primaryScreen()->grabWindow(progress->winId()).toImage();
+            lastTime = progress->timeLabel->text();
+            QCOMPARE(progress->windowTitle(), QStringLiteral("Running ..."));
+        };
+        held.arm();
         w->runAction->trigger();
+        shell::paintObserver() = nullptr;
+        QVERIFY2(held.untouched(), qPrintable(held.state()));
+        QVERIFY(drawn(picture));
+        QCOMPARE(lastTime, QStringLiteral("9"));
+        QVERIFY2(held.actedAfterwards(), qPrintable(held.state()));
         QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->lastMessage()));
         QCOMPARE(w->results().StepCount, 9000);
         QCOMPARE(w->results().NodeCount, 21);
         QCOMPARE(w->tubuleSeries.count(), 9001u * 21u);
         QCOMPARE(w->tubuleSeries.NumXValues(), 9001);
         QCOMPARE(w->tubuleSeries.NumZValues(), 21);
-        auto* progress = s.context.windows.latest<ActionPotentialProgressWindow>();
-        QVERIFY(progress && !progress->isVisible() &&
-                progress != s.program->actionPotentialProgressWindow.get());
-        QCOMPARE(progress->timeLabel->text(), QStringLiteral("9"));
-        QCOMPARE(progress->windowTitle(), QStringLiteral("Running ..."));
+        // Each run's progress window is released when the run ends.
+        QVERIFY(s.context.windows.latest<ActionPotentialProgressWindow>() == nullptr);
 
         // The edited text goes into the parameter file; the series hold the run made before the edit.
         w->editByName("G_Na")->setText("0.2");
@@ -100,6 +115,11 @@ private slots:
         w->runAction->trigger();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'0,001' is not a valid floating point value"));
         w->editByName("Delta_T")->setText("0.001");
+        w->editByName("C_m")->setText("0");
+        w->runAction->trigger();
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("C_m = 0: a run needs it greater than 0"));
+        QVERIFY(s.context.windows.latest<ActionPotentialProgressWindow>() == nullptr);
+        w->editByName("C_m")->setText("0.001");
         w->editByName("Radius")->setText("0");
         w->runAction->trigger();
         QCOMPARE(

@@ -1,3 +1,4 @@
+#include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
@@ -5,10 +6,12 @@
 #include "confocal/ui/LaserParametersWindow.h"
 #include "core/TextFile.h"
 #include "shell/NewFolderDialog.h"
+#include "shell/PaintNow.h"
 #include "simulation/ui/RunProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -181,7 +184,24 @@ private slots:
     void runsFromTheWindow() {
         Started s(folder_.path());
         s.smallGrid();
+        // While the run lasts nothing else acts; its progress window reaches the screen painted, at every
+        // caption.
+        HeldEvents held;
+        QImage picture;
+        QStringList captions;
+        shell::paintObserver() = [&](QWidget* window) {
+            if (!qobject_cast<RunProgressWindow*>(window)) return;
+            picture = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+            captions.append(window->windowTitle());
+        };
+        held.arm();
         s.main()->runButton->click();
+        shell::paintObserver() = nullptr;
+        QVERIFY2(held.untouched(), qPrintable(held.state()));
+        QVERIFY(drawn(picture));
+        QCOMPARE(captions.first(), QStringLiteral("Loading parameters,please wait"));
+        QVERIFY(captions.contains(QStringLiteral("Working...")));
+        QVERIFY2(held.actedAfterwards(), qPrintable(held.state()));
         QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.join('|')));
         const QDir dir(folder_.path());
         QCOMPARE(dir.entryList({"Buffer_Ca*.txt"}, QDir::Files, QDir::Name),
@@ -338,6 +358,57 @@ private slots:
             app::SplashWindow splash;
             splash.grab().save(shots + "/splash.png");
         }
+    }
+
+    // The splash reaches the screen painted before the wait.
+    void splashIsPainted() {
+        QImage picture;
+        shell::paintObserver() = [&](QWidget* window) {
+            if (qobject_cast<app::SplashWindow*>(window))
+                picture = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        };
+        Started s(folder_.path());
+        shell::paintObserver() = nullptr;
+        QVERIFY(drawn(picture));
+    }
+
+    // Qt's own file dialogs open in the working folder, also after a dialog was answered in another one.
+    void fileDialogsOpenInTheWorkingFolder() {
+        Started s(folder_.path());
+        delete dialogs_; // Qt's dialogs from here on
+        dialogs_ = nullptr;
+        QDir(folder_.path()).mkdir("first");
+        QDir(folder_.path()).mkdir("second");
+        const QString first = QDir(folder_.filePath("first")).canonicalPath();
+        const QString second = QDir(folder_.filePath("second")).canonicalPath();
+        QString shownIn;
+        // Answers the next file dialog with name (or cancels it when name is empty), noting its folder.
+        auto answerNext = [&](const QString& name) {
+            auto* poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, [&shownIn, poll, name] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                poll->deleteLater();
+                shownIn = dialog->directory().absolutePath();
+                if (name.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(name);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            });
+            poll->start(10);
+        };
+        s.main()->folderList->setFolder(first);
+        answerNext(first + "/p");
+        s.main()->saveParametersAction->trigger();
+        QCOMPARE(shownIn, first);
+        QVERIFY(QFile::exists(first + "/p.txt"));
+
+        s.main()->folderList->setFolder(second);
+        answerNext(QString());
+        s.main()->loadParametersAction->trigger();
+        QCOMPARE(shownIn, second);
     }
 
     void aboutOpensOneMoreWindow() {

@@ -5,9 +5,9 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/ErrorHandler.h"
+#include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 
 namespace zendral::actionpotential {
 
@@ -100,34 +101,31 @@ void ActionPotentialWindow::run() {
     int NT = 0, N = 0;
     checkApRun(p, NT, N);
 
-    auto* progress = new ActionPotentialProgressWindow(this);
-    context_.windows.record(progress, "Form21");
+    // A new progress window for every run, released when the run ends, also when an error ends it.
+    auto progress = std::make_unique<ActionPotentialProgressWindow>(this);
+    context_.windows.record(progress.get(), "Form21");
     progress->bar->setMaximum(NT);
     progress->bar->setMinimum(1);
     progress->bar->setValue(1);
     progress->show();
-    // The bar and the time follow every step; the window is painted again at most every 40 ms.
-    QElapsedTimer sincePaint;
-    sincePaint.start();
+    shell::paintNow(progress.get());
+    // The bar and the time follow every step and reach the screen once per frame of the display.
     auto report = [&](int i) {
         progress->bar->setValue(i);
         progress->timeLabel->setText(QString::fromStdString(
             core::realToText(static_cast<double>(static_cast<long double>(i) * p.Delta_T),
                              context_.regional.decimalSeparator)));
-        if (i == NT || sincePaint.elapsed() >= 40) {
-            progress->repaint();
-            sincePaint.restart();
-        }
+        shell::paintProgress(progress.get(), i == NT);
     };
     try {
         runActionPotential(p, results_, report);
     } catch (const core::ZendralError&) {
         // A cable step that did not settle: the steps done so far stay and are shown.
-        progress->hide();
+        progress.reset();
         fillCharts();
         throw;
     }
-    progress->hide();
+    progress.reset();
     fillCharts();
 }
 

@@ -18,6 +18,7 @@ struct AnalysisState {
     bool CutActive = false;              // the cut menu is open and clicks pick limits
     bool SecondClick = false;            // the next click sets the second limit
     int CrossCount = 0;                  // crosses drawn since the chart was last redrawn
+    double FirstPick = 0;                // the axis value of the first limit picked with the mouse
     std::string OpenedProfilePath;       // the profile file chosen with "Open profile:"
 };
 

@@ -274,7 +274,7 @@ void AnalysisWindow::openCutMenu() {
     statusLine->setText(QStringLiteral("Select cut limits"));
 }
 
-void AnalysisWindow::chartClicked(double x, double value, double /*z*/) {
+void AnalysisWindow::chartClicked(double x, double value, double z) {
     AnalysisState& state = context_.analysis;
     if (!state.CutActive) return;
     CutMenu* menu = context_.windows.latest<CutMenu>();
@@ -284,31 +284,47 @@ void AnalysisWindow::chartClicked(double x, double value, double /*z*/) {
         if (type == CutType::X) {
             statusLine->setText(QStringLiteral("X1=%1").arg(rounded));
             menu->firstLimitEdit->setText(QString::number(rounded));
+            state.FirstPick = x;
         } else if (type == CutType::Y) {
             const int row = searchzvalue(series, rounded, value);
             statusLine->setText(QStringLiteral("Y1=%1").arg(row));
             menu->firstLimitEdit->setText(QString::number(row));
+            state.FirstPick = row;
         }
         state.SecondClick = true;
     } else {
+        // Limits picked from right to left give the cut that picking them from left to right gives: the
+        // smaller limit comes first, and it is the X limit that is rounded, the larger one truncated.
         if (type == CutType::X) {
-            const int truncated = static_cast<int>(std::trunc(x));
-            statusLine->setText(statusLine->text() + QStringLiteral(" ,X2=%1").arg(truncated));
-            menu->secondLimitEdit->setText(QString::number(truncated));
+            const double low = std::min(x, state.FirstPick), high = std::max(x, state.FirstPick);
+            const int first = static_cast<int>(core::roundHalfEven(low));
+            const int second = static_cast<int>(std::trunc(high));
+            if (x < state.FirstPick) {
+                statusLine->setText(QStringLiteral("X1=%1").arg(first));
+                menu->firstLimitEdit->setText(QString::number(first));
+            }
+            statusLine->setText(statusLine->text() + QStringLiteral(" ,X2=%1").arg(second));
+            menu->secondLimitEdit->setText(QString::number(second));
         } else if (type == CutType::Y) {
             const int row = searchzvalue(series, rounded, value);
-            statusLine->setText(statusLine->text() + QStringLiteral(" ,Y2=%1").arg(row));
-            menu->secondLimitEdit->setText(QString::number(row));
+            const int first = std::min(row, static_cast<int>(state.FirstPick));
+            const int second = std::max(row, static_cast<int>(state.FirstPick));
+            if (row < state.FirstPick) {
+                statusLine->setText(QStringLiteral("Y1=%1").arg(first));
+                menu->firstLimitEdit->setText(QString::number(first));
+            }
+            statusLine->setText(statusLine->text() + QStringLiteral(" ,Y2=%1").arg(second));
+            menu->secondLimitEdit->setText(QString::number(second));
         }
         state.SecondClick = false;
     }
-    // Every click draws a cross; every third click first wipes the two before it.
+    // Every click draws a cross at the point clicked; every third click first wipes the two before it.
     if (state.CrossCount == 2) {
         state.CrossCount = 0;
         chart->redrawFromImage();
     }
     if (state.CrossCount < 2) {
-        newest()->chart->drawCross(x, value, 0);
+        newest()->chart->drawCross(x, value, z);
         ++state.CrossCount;
     }
 }

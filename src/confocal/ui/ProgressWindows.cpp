@@ -2,8 +2,6 @@
 
 #include "shell/WindowLook.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 namespace zendral::confocal {
@@ -19,15 +17,6 @@ QProgressBar* smoothBar(QWidget* parent) {
 }
 
 } // namespace
-
-void repaintProgress(QWidget* window, bool force) {
-    static QElapsedTimer sincePaint;
-    if (!force && sincePaint.isValid() && sincePaint.elapsed() < 40) return;
-    sincePaint.restart();
-    window->raise();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    window->repaint();
-}
 
 DataCheckWindow::DataCheckWindow(QWidget* owner)
     : QDialog(owner, kNoBorderIcons)

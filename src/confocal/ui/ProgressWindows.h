@@ -7,10 +7,6 @@
 
 namespace zendral::confocal {
 
-// Brings a progress window to the front and paints it at once, while an operation holds the event loop;
-// at most every 40 ms unless forced.
-void repaintProgress(QWidget* window, bool force = false);
-
 // "Zendral -Checking Data": the data check of "Set 0".
 class DataCheckWindow : public QDialog {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Rounding.h"
 #include "shell/FieldText.h"
+#include "shell/PaintNow.h"
 
 namespace zendral::confocal {
 
@@ -28,11 +29,11 @@ public:
         window_->bar->setValue(0);
         // A frame takes milliseconds: its window is painted with the throttled repaints, not at once, so
         // that 400 frames do not spend seconds mapping windows.
-        repaintProgress(window_.get());
+        shell::paintProgress(window_.get());
     }
     void position(int) override {
         window_->bar->setValue(window_->bar->value() + 1);
-        repaintProgress(window_.get());
+        shell::paintProgress(window_.get());
     }
     void frameEnd(int) override {
         window_->setWindowTitle(QString());

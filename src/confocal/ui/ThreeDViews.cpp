@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
+#include "shell/PaintNow.h"
 
 namespace zendral::confocal {
 
@@ -20,16 +21,16 @@ public:
         bar->setMinimum(0);
         bar->setValue(0);
         labelOf(pass)->setText(QStringLiteral("%1 in progress").arg(QLatin1Char(pass)));
-        repaintProgress(&window_, true);
+        shell::paintProgress(&window_, true);
     }
     void passStep(char pass) override {
         QProgressBar* bar = barOf(pass);
         bar->setValue(bar->value() + 1);
-        repaintProgress(&window_);
+        shell::paintProgress(&window_);
     }
     void passEnd(char pass) override {
         labelOf(pass)->setText(QStringLiteral("%1 finished").arg(QLatin1Char(pass)));
-        repaintProgress(&window_, true);
+        shell::paintProgress(&window_, true);
     }
 
 private:
@@ -149,7 +150,7 @@ void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&)>& 
     Scene scene = viewMatrix_.beginDrawing(controls());
     draw(scene);
     progress->bar->setValue(V.nx());
-    repaintProgress(progress.get(), true);
+    shell::paintProgress(progress.get(), true);
     viewMatrix_.endDrawing(scene);
     scaleEdit->setText(QStringLiteral("1"));
     progress.reset();

@@ -11,6 +11,7 @@
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/NewFolderDialog.h"
+#include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 
 #include <QCloseEvent>
@@ -318,12 +319,12 @@ void ThreeDWindow::setZero() {
         progress->show();
         progress->bar->setMaximum(maximum);
         progress->bar->setValue(1);
-        repaintProgress(progress.get(), true);
+        shell::paintProgress(progress.get(), true);
     };
     w.progressStep = [&](int position, const std::string& label) {
         progress->bar->setValue(position);
         progress->label->setText(QString::fromStdString(label));
-        repaintProgress(progress.get(), label.empty());
+        shell::paintProgress(progress.get(), label.empty());
     };
     w.progressClose = [&] { progress.reset(); };
     struct Enable {

@@ -3,6 +3,7 @@
 #include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
 #include "shell/NewFolderDialog.h"
+#include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 #include "simulation/model/ParameterFile.h"
 #include "simulation/ui/ParametersWindow.h"
@@ -39,7 +40,7 @@ public:
     }
     void caption(const std::string& text) override {
         window_->setWindowTitle(QString::fromStdString(text));
-        window_->repaintNow();
+        shell::paintProgress(window_.get(), true);
     }
     void log(const std::string& text) override {
         // The log keeps CR LF line ends; the memo shows lines.
@@ -53,7 +54,7 @@ public:
     void advance() override {
         QProgressBar* bar = window_->bar;
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
-        window_->repaintNow();
+        shell::paintProgress(window_.get(), bar->value() == bar->maximum());
     }
     void close() override { window_.reset(); }
 

@@ -2,7 +2,6 @@
 
 #include "shell/WindowLook.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace zendral::simulation {
@@ -18,14 +17,6 @@ RunProgressWindow::RunProgressWindow(QWidget* parent)
     layout->addWidget(bar);
     bar->setTextVisible(false);
     shell::centreOnScreen(this);
-}
-
-void RunProgressWindow::repaintNow() {
-    raise();
-    // The window system must have shown the window before it can be painted; nothing a user does is
-    // handled meanwhile.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    repaint();
 }
 
 } // namespace zendral::simulation

@@ -11,9 +11,6 @@ class RunProgressWindow : public QDialog {
 public:
     explicit RunProgressWindow(QWidget* parent = nullptr);
 
-    // Brings the window to the front and paints it at once, while the run holds the event loop.
-    void repaintNow();
-
     QProgressBar* bar;
 };
 

@@ -1,0 +1,114 @@
+#include "shell/PaintNow.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zendral::shell {
+
+namespace {
+
+// How long a newly shown window is waited for until the window manager has mapped it.
+constexpr qint64 kMapWaitMilliseconds = 1000;
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether an image of Format_RGB32 can be put as it is into a window of this depth and visual: a true
+// colour visual with 8 bits a channel, 32 bits a pixel, in the byte order of this machine.
+bool fitsRGB32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian) return false;
+    bool thirtyTwoBits = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
+    if (!thirtyTwoBits) return false;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual)
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
+                           v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+    return false;
+}
+
+// Puts the window's picture into its X window, once the window is viewable. False when it cannot (not
+// mapped in time, a visual the picture does not fit).
+bool putPicture(xcb_connection_t* c, QWidget* window) {
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    xcb_flush(c);
+    Reply<xcb_get_window_attributes_reply_t> attributes(nullptr, std::free);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        attributes.reset(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        if (!attributes) return false;
+        if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) break;
+        if (waited.elapsed() > kMapWaitMilliseconds) return false;
+        QThread::usleep(500);
+    }
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr),
+                                             std::free);
+    if (!geometry || !fitsRGB32(c, geometry->depth, attributes->visual)) return false;
+
+    const qreal ratio = window->devicePixelRatioF();
+    QImage picture(geometry->width, geometry->height, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(window->palette().window().color());
+    window->render(&picture);
+
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, id, 0, nullptr);
+    // A request holds at most the server's maximum length: the picture goes in bands of rows.
+    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int rowBytes = static_cast<int>(picture.bytesPerLine());
+    const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(rowBytes)));
+    for (int top = 0; top < picture.height(); top += bandRows) {
+        const int rows = std::min(bandRows, picture.height() - top);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, static_cast<std::uint16_t>(picture.width()),
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, geometry->depth,
+                      static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
+    }
+    xcb_free_gc(c, gc);
+    xcb_flush(c);
+    return true;
+}
+
+} // namespace
+
+std::function<void(QWidget*)>& paintObserver() {
+    static std::function<void(QWidget*)> observer;
+    return observer;
+}
+
+void paintNow(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    window->raise();
+    xcb_connection_t* c = x11Connection();
+    if (!c || !putPicture(c, window)) window->repaint();
+    if (paintObserver()) paintObserver()(window);
+}
+
+void paintProgress(QWidget* window, bool force) {
+    static QElapsedTimer sincePaint;
+    static QPointer<QWidget> lastWindow;
+    if (!force && window == lastWindow && sincePaint.isValid() && sincePaint.elapsed() < 16) return;
+    sincePaint.restart();
+    lastWindow = window;
+    paintNow(window);
+}
+
+} // namespace zendral::shell
