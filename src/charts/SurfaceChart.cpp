@@ -2,10 +2,11 @@
 
 #include "charts/Palettes.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDataVisualization/Q3DInputHandler>
 #include <QtDataVisualization/Q3DSurface>
-#include <QtDataVisualization/QCustom3DLabel>
+#include <QtDataVisualization/QCustom3DItem>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QSurfaceDataProxy>
 
@@ -77,7 +78,12 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     , graph_(new Q3DSurface)
     , drawn_(new QSurface3DSeries)
     , input_(new SurfaceInput(*this))
-    , title_(new QLabel(this)) {
+    , title_(new QLabel(this))
+    , crossesBack_(new QTimer(this)) {
+    // A click that picks no point shows the crosses again after a while.
+    crossesBack_->setSingleShot(true);
+    crossesBack_->setInterval(250);
+    connect(crossesBack_, &QTimer::timeout, this, [this] { setCrossesVisible(true); });
     graph_->setActiveInputHandler(input_);
     graph_->addSeries(drawn_);
     graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
@@ -116,6 +122,8 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
         const QSurfaceDataItem* item = drawn_->dataProxy()->itemAt(position);
         if (!item) return;
         const QVector3D p = item->position();
+        crossesBack_->stop();
+        setCrossesVisible(true);
         emit seriesClicked(p.x(), p.y(), p.z());
     });
     setChart3DPercent(depthPercent_);
@@ -227,19 +235,28 @@ void SurfaceChart::refresh() {
 }
 
 void SurfaceChart::pickAt(const QPoint& position) {
-    // The selection is cleared first, so that picking the point picked last reports it again.
-    drawn_->setSelectedPoint(QSurface3DSeries::invalidSelectionPosition());
+    // The crosses stand on the points they mark: they are hidden while the chart finds the point under
+    // the mouse, so that a click on a marked point picks the point. The selection is cleared first, so
+    // that picking the point picked last reports it again.
+    setCrossesVisible(false);
+    crossesBack_->start();
+    graph_->clearSelection();
     graph_->scene()->setSelectionQueryPosition(position);
 }
 
+void SurfaceChart::setCrossesVisible(bool visible) {
+    for (QCustom3DItem* item : graph_->customItems())
+        item->setVisible(visible);
+}
+
 void SurfaceChart::drawCross(double x, double value, double z) {
+    // Three black bars crossed at the point, a cross from whichever side the chart is seen.
+    QImage black(1, 1, QImage::Format_RGB32);
+    black.fill(Qt::black);
     auto* cross =
-        new QCustom3DLabel(QStringLiteral("+"), QFont(QStringLiteral("DejaVu Sans"), 28, QFont::Bold),
-                           QVector3D(float(x), float(value), float(z)), QVector3D(1, 1, 1), QQuaternion());
-    cross->setFacingCamera(true);
-    cross->setBackgroundEnabled(false);
-    cross->setBorderEnabled(false);
-    cross->setTextColor(Qt::black);
+        new QCustom3DItem(QStringLiteral(":/zendral/cross.obj"), QVector3D(float(x), float(value), float(z)),
+                          QVector3D(0.1f, 0.1f, 0.1f), QQuaternion(), black);
+    cross->setShadowCasting(false);
     graph_->addCustomItem(cross);
     crossPositions_.append(QVector3D(float(x), float(value), float(z)));
 }

@@ -12,6 +12,7 @@
 
 class Q3DSurface;
 class QSurface3DSeries;
+class QTimer;
 
 namespace zendral::charts {
 
@@ -70,12 +71,14 @@ private:
     friend class SurfaceInput;
     void rebuildData();
     void applyPalette();
+    void setCrossesVisible(bool visible);
 
     SurfaceSeries& series_;
     Q3DSurface* graph_;
     QSurface3DSeries* drawn_;
     SurfaceInput* input_;
     QLabel* title_;
+    QTimer* crossesBack_;
     std::uint64_t drawnRevision_ = ~std::uint64_t{0};
     int depthPercent_ = 50;
     int paletteIndex_ = 0;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -235,6 +236,92 @@ private slots:
         QCOMPARE(menu->secondLimitEdit->text(), QStringLiteral("10"));
         menu->cutButton->click();
         QCOMPARE(s.context.windows.latest<CutWindow>()->series.NumZValues(), 9);
+    }
+
+    // Limits picked with real mouse events on the surface: a click is a press and a release without a
+    // drag and picks the point under the mouse, also the point picked just before; a drag turns the chart
+    // and picks nothing; limits picked right to left give the cut of left to right; each cross stands at
+    // the point picked and goes when the chart is drawn again.
+    void cutLimitsPickedWithRealMouseEvents() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        w->testDrawButton->click();
+        QWindow* surface = w->chart->surfaceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        QSignalSpy picked(w->chart, &charts::SurfaceChart::seriesClicked);
+        // Clicks at a point; the pick follows when the chart is drawn next. Returns the point picked.
+        auto click = [&](const QPoint& at, int wait = 3000) {
+            const qsizetype before = picked.count();
+            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+            if (!QTest::qWaitFor([&] { return picked.count() > before; }, wait)) return QVector3D(-1, -1, -1);
+            const QList<QVariant> p = picked.takeLast();
+            picked.append(p);
+            return QVector3D(p[0].toFloat(), p[1].toFloat(), p[2].toFloat());
+        };
+        // Before cut mode, two places of the surface that pick different columns, the left one first.
+        QPoint left, right;
+        QVector3D leftPoint(-1, -1, -1);
+        for (int y = 12; y <= 14 && right.isNull(); ++y)
+            for (int x = 8; x <= 20 && right.isNull(); ++x) {
+                const QPoint at(surface->width() * x / 24, surface->height() * y / 24);
+                const QVector3D p = click(at, 300);
+                if (p.x() < 0) continue;
+                if (leftPoint.x() < 0) {
+                    left = at, leftPoint = p;
+                } else if (p.x() != leftPoint.x()) {
+                    right = at;
+                }
+            }
+        QVERIFY(!right.isNull());
+        picked.clear();
+        const QPoint centre = (left + right) / 2;
+        w->cutAction->trigger();
+        auto* menu = s.context.windows.latest<CutMenu>();
+        menu->xCutRadio->setChecked(true);
+
+        const QVector3D a = click(left);
+        QVERIFY(a.x() >= 0);
+        QCOMPARE(menu->firstLimitEdit->text(), QString::number(static_cast<int>(std::nearbyint(a.x()))));
+        QCOMPARE(w->chart->crossPositions().last(), a);
+        const QVector3D again = click(left); // the same point twice counts twice
+        QCOMPARE(again, a);
+        QCOMPARE(picked.count(), 2);
+        QCOMPARE(menu->secondLimitEdit->text(), QString::number(static_cast<int>(a.x())));
+        QCOMPARE(w->chart->crossCount(), 2);
+
+        // Left to right and right to left give the same limits.
+        w->clearButton->click(); // the chart drawn again: the crosses go
+        QCOMPARE(w->chart->crossCount(), 0);
+        w->testDrawButton->click();
+        const QVector3D p = click(left), q = click(right);
+        QVERIFY(p.x() != q.x());
+        const QString first = menu->firstLimitEdit->text(), second = menu->secondLimitEdit->text();
+        QCOMPARE(first, QString::number(static_cast<int>(std::nearbyint(std::min(p.x(), q.x())))));
+        QCOMPARE(second, QString::number(static_cast<int>(std::max(p.x(), q.x()))));
+        click(right);
+        click(left);
+        QCOMPARE(menu->firstLimitEdit->text(), first);
+        QCOMPARE(menu->secondLimitEdit->text(), second);
+        QCOMPARE(w->statusLine->text(), QStringLiteral("X1=%1 ,X2=%2").arg(first, second));
+        const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(w->winId()).save(shots + "/cut-crosses.png");
+        }
+        menu->cutButton->click();
+        QVERIFY(s.context.windows.latest<CutWindow>()->series.count() > 0);
+
+        // A drag turns the chart and picks nothing.
+        w->cutAction->trigger();
+        picked.clear();
+        const QString status = w->statusLine->text();
+        QTest::mousePress(surface, Qt::LeftButton, {}, centre);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(surface, centre + QPoint(8 * step, 3 * step));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, centre + QPoint(80, 30));
+        QTest::qWait(200);
+        QCOMPARE(picked.count(), 0);
+        QCOMPARE(w->statusLine->text(), status);
     }
 
     void profilesDrawnSavedAndReopened() {

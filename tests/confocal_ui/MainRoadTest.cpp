@@ -1,6 +1,7 @@
 // The program's main road: "Run" with "Auto" ticked goes from the simulation through the analysis and
 // 3-D windows to the laser scan's files and bitmap.
 
+#include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
@@ -50,9 +51,12 @@ private slots:
             laser->stepEdit->setText("20");
             laser->doneButton->click();
         });
+        // From the output name on, the whole chain holds the event loop.
+        HeldEvents held;
         const QString base = folder.filePath("road");
-        dialogs.answer(base);
+        dialogs.answer(base, [&] { held.arm(); });
         main->runButton->click();
+        QVERIFY2(held.untouched(), qPrintable(held.state()));
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join(" | ")));
 
         const QDir dir(folder.path());
@@ -73,6 +77,7 @@ private slots:
         QVERIFY(!main->autoBox->isChecked());
         QVERIFY(!context.confocal.AutoRunFlag);
         QCOMPARE(context.windows.latest<confocal::ThreeDWindow>()->seriesList->count(), 5);
+        QVERIFY2(held.actedAfterwards(), qPrintable(held.state()));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
@@ -5,9 +6,11 @@
 #include "app/StartUp.h"
 #include "confocal/model/Palette.h"
 #include "confocal/ui/LaserParametersWindow.h"
+#include "confocal/ui/ProgressWindows.h"
 #include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
 #include "core/TextFile.h"
+#include "shell/PaintNow.h"
 #include "simulation/model/FrameFile.h"
 
 #include <QDir>
@@ -261,6 +264,59 @@ private slots:
         QVERIFY(s.context.windows.latest<ResultChartWindow>() != nullptr);
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
                  10u * 6u); // K = Trunc(27/5) = 5
+    }
+
+    // "Set 0", the views, a convolution and a laser scan each hold the event loop: no timer (the animation's
+    // included), queued call, posted event, deferred delete or close request acts until they end, while
+    // their progress windows reach the screen painted.
+    void computationsHoldTheEventLoop() {
+        Started s(folder_.path());
+        ThreeDWindow* w = s.open(*dialogs_, s.files);
+        QStringList painted;
+        bool allDrawn = true;
+        shell::paintObserver() = [&](QWidget* window) {
+            if (!qobject_cast<DataCheckWindow*>(window) && !qobject_cast<LoadingWindow*>(window) &&
+                !qobject_cast<ConvolutionWindow*>(window))
+                return;
+            painted.append(window->windowTitle());
+            allDrawn =
+                allDrawn && drawn(QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage());
+        };
+        const struct {
+            const char* name;
+            std::function<void()> compute;
+            const char* progress;
+        } cases[] = {
+            {"Set 0", [&] { w->seriesList->setCurrentRow(0), w->setZero(); }, "Zendral -Checking Data"},
+            {"Show", [&] { w->frameEdit->setText("4"), w->showFrame(); }, "Zendral -Loading-"},
+            {"Chop", [&] { w->chopFrame(); }, "Zendral -Loading-"},
+            {"convolution", [&] { w->seriesList->setCurrentRow(4), w->applyAction->trigger(); },
+             "Zendral -Progress-"},
+            {"laser scan",
+             [&] {
+                 w->frameEdit->setText("3");
+                 w->play(); // the animation must not advance during the scan
+                 w->openLaser();
+                 dialogs_->answer(folder_.filePath("held"));
+                 s.context.windows.latest<LaserParametersWindow>()->doneButton->click();
+                 QCOMPARE(w->frameEdit->text(), QStringLiteral("3"));
+                 w->stopAnimation();
+             },
+             "Orvane -Loading Laser- 10/10"},
+        };
+        for (const auto& c : cases) {
+            HeldEvents held;
+            painted.clear();
+            held.arm();
+            c.compute();
+            QVERIFY2(held.untouched(), qPrintable(QString::fromLatin1(c.name) + ": " + held.state()));
+            QVERIFY2(painted.contains(QString::fromUtf8(c.progress)),
+                     qPrintable(QString::fromLatin1(c.name) + ": " + painted.join(QLatin1Char(0x7c))));
+            QVERIFY2(allDrawn, c.name);
+            QVERIFY2(held.actedAfterwards(), qPrintable(QString::fromLatin1(c.name) + ": " + held.state()));
+        }
+        shell::paintObserver() = nullptr;
+        QVERIFY2(dialogs_->messages.size() == 2, qPrintable(dialogs_->messages.join('|'))); // from "Set 0"
     }
 
     void screenshots() {

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 
 // Answers the program's dialogs in a test: each file dialog takes the next scripted answer (a name, or
@@ -15,7 +17,11 @@ public:
     ScriptedDialogs() { setInstance(this); }
     ~ScriptedDialogs() override { setInstance(nullptr); }
 
-    void answer(const QString& fileName) { answers_.emplace_back(fileName); }
+    // The next file dialog takes fileName; then, when given, runs as the dialog closes.
+    void answer(const QString& fileName, std::function<void()> then = {}) {
+        answers_.emplace_back(fileName);
+        thens_[answers_.size() + taken_ - 1] = std::move(then);
+    }
     // The files chosen in the next multi-select dialog.
     void answerFiles(const QStringList& files) { fileAnswers_.push_back(files); }
     void cancel() { answers_.emplace_back(std::nullopt); }
@@ -54,10 +60,14 @@ private:
         }
         const auto answer = answers_.front();
         answers_.pop_front();
+        const auto then = thens_.find(taken_++);
+        if (then != thens_.end() && then->second) then->second();
         if (!answer) return false;
         state.fileName = *answer;
         return true;
     }
     std::deque<std::optional<QString>> answers_;
+    std::map<size_t, std::function<void()>> thens_; // by the number of the answer
+    size_t taken_ = 0;
     std::deque<QStringList> fileAnswers_;
 };
