@@ -8,12 +8,15 @@
 namespace zendral::core {
 
 // Every file the program reads or writes goes through these calls, so that a test can make one fail
-// (a refused creation, a full disk) without touching the real file system.
+// (a refused creation, a full disk, a rename that does not happen) without touching the real file
+// system.
 struct FileSystemCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*read)(int fd, void* buffer, size_t count);
     ssize_t (*write)(int fd, const void* buffer, size_t count);
     int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
 };
 FileSystemCalls& fileSystemCalls();
 
@@ -28,15 +31,24 @@ enum class WriteErrors {
     InputOutput,
 };
 
-// Creates the file (replacing one of that name) and writes content in one piece. The file is opened
-// only here, after the caller has built the whole text.
+// Files are written whole or not at all: the text goes to a hidden file in the same folder (".NAME."
+// followed by the process and a counter, so that writers in several threads or processes never meet),
+// which takes the file's name only once everything is written and closed. A failure at any step
+// removes the hidden file and leaves a file of that name as it was. Messages name the file, not the
+// hidden one. A new file gets the permissions 0666 less the process's umask; an existing file that the
+// process may not write is refused as before.
+
+// Creates the file (replacing one of that name) and writes content in one piece, as told above.
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors);
 
-// A text file written line by line, each line as soon as it is complete (a log that an error may cut
-// short). Input/output errors end the write; the file is closed on every way out.
+// A text file written line by line (a log), each line as soon as it is complete. Input/output errors
+// end the write; a write that fails removes what was written and keeps the earlier file. close() gives
+// the file its name. A writer that goes without close() (an error elsewhere ended its work) removes its
+// text, or, made with KeepPartial, gives the text written so far the file's name.
 class LineWriter {
 public:
-    explicit LineWriter(const std::filesystem::path& path);
+    enum class Unfinished { Discard, KeepPartial };
+    explicit LineWriter(const std::filesystem::path& path, Unfinished unfinished = Unfinished::Discard);
     ~LineWriter();
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -48,6 +60,11 @@ public:
     void close();
 
 private:
+    void discard() noexcept;
+
+    std::filesystem::path path_;      // the file's name
+    std::filesystem::path temporary_; // where the text goes until close()
+    Unfinished unfinished_;
     int fd_ = -1;
 };
 
