@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zendral::core {
@@ -98,7 +100,17 @@ int finish(int fd, const std::filesystem::path& temporary, const std::filesystem
         return err;
     }
     renamed = true;
-    if (fileSystemCalls().rename(temporary.c_str(), target.c_str()) != 0) {
+    // An earlier file is swapped with the new one and then removed, rather than renamed over: the file
+    // system then has no reason to write the new file out before the rename returns, as it does for a
+    // rename that replaces a file (and for a truncated file); it takes no longer than into a fresh folder.
+    // Only a plain file is swapped, so that a folder of that name stays where it is.
+    struct stat earlier {};
+    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+        fileSystemCalls().rename(temporary.c_str(), target.c_str(), RENAME_EXCHANGE) == 0) {
+        fileSystemCalls().unlink(temporary.c_str()); // now the earlier text
+        return 0;
+    }
+    if (fileSystemCalls().rename(temporary.c_str(), target.c_str(), 0) != 0) {
         const int err = errno;
         removeTemporary(temporary);
         return err;
@@ -106,10 +118,14 @@ int finish(int fd, const std::filesystem::path& temporary, const std::filesystem
     return 0;
 }
 
+int systemRename(const char* from, const char* to, unsigned int flags) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
 } // namespace
 
 FileSystemCalls& fileSystemCalls() {
-    static FileSystemCalls calls{systemOpen, ::read, ::write, ::close, ::rename, ::unlink};
+    static FileSystemCalls calls{systemOpen, ::read, ::write, ::close, systemRename, ::unlink};
     return calls;
 }
 

@@ -15,7 +15,8 @@ struct FileSystemCalls {
     ssize_t (*read)(int fd, void* buffer, size_t count);
     ssize_t (*write)(int fd, const void* buffer, size_t count);
     int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
+    // renameat2() in the current directory: flags 0 or RENAME_EXCHANGE.
+    int (*rename)(const char* from, const char* to, unsigned int flags);
     int (*unlink)(const char* path);
 };
 FileSystemCalls& fileSystemCalls();

@@ -65,6 +65,13 @@ TEST_F(TextFileTest, WritesAndReadsBytesAsGiven) {
     ::umask(saved);
     EXPECT_EQ(std::filesystem::status(folder_ / "y.txt").permissions(), std::filesystem::perms(0640));
 
+    // A folder of that name stays a folder.
+    std::filesystem::create_directory(folder_ / "sub");
+    EXPECT_EQ(messageOf([&] { writeWholeFile(folder_ / "sub", "1", WriteErrors::InputOutput); }),
+              "File access denied");
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "sub"));
+    std::filesystem::remove(folder_ / "sub");
+
     // A link stays a link; the file it names takes the text.
     std::filesystem::create_symlink("x.txt", folder_ / "link.txt");
     writeWholeFile(folder_ / "link.txt", "2", WriteErrors::InputOutput);
@@ -117,7 +124,7 @@ TEST_F(TextFileTest, AFailedWriteKeepsTheEarlierFile) {
          "Stream write error", "Disk full"},
         {"rename",
          [](FileSystemCalls& c) {
-             c.rename = [](const char*, const char*) {
+             c.rename = [](const char*, const char*, unsigned int) {
                  errno = EXDEV;
                  return -1;
              };
@@ -147,9 +154,9 @@ TEST_F(TextFileTest, AFailedWriteKeepsTheEarlierFile) {
 
 TEST_F(TextFileTest, TheTextIsWrittenBesideUnderAHiddenName) {
     static std::string written;
-    fileSystemCalls().rename = [](const char* from, const char* to) {
+    fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
         written = from;
-        return ::rename(from, to);
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
     };
     writeWholeFile(folder_ / "Buffer_Ca0.txt", "1", WriteErrors::Stream);
     const std::filesystem::path hidden(written);
