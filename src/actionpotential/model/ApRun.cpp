@@ -273,16 +273,23 @@ void runActionPotential(const ApParameters& p, ApResults& results, const std::fu
 
 void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
                         char decimalSeparator) {
-    std::string text;
-    text.reserve(static_cast<size_t>(LastIndex + 1) * static_cast<size_t>(std::max(Rows, 1)) * 20);
-    char buffer[core::kMaxRealTextLength];
+    // Room for the longest text of every value and its TAB, and the line ends; then cut to what was written.
+    const std::uint64_t lines = static_cast<std::uint64_t>(std::max(LastIndex + 1, 0));
+    const std::uint64_t values = static_cast<std::uint64_t>(std::max(Rows, 0));
+    std::string text(
+        core::saturatingMultiply(
+            lines, core::saturatingAdd(core::saturatingMultiply(values, core::kMaxRealTextLength + 1),
+                                       core::kLineEnd.size())),
+        '\0');
+    char* p = text.data();
     for (int i = 0; i <= LastIndex; ++i) {
         for (int j = 0; j < Rows; ++j) {
-            text.append(buffer, core::formatReal(M[j][i], decimalSeparator, buffer));
-            text.push_back('\t');
+            p = core::formatReal(M[j][i], decimalSeparator, p);
+            *p++ = '\t';
         }
-        text += core::kLineEnd;
+        p = std::copy(core::kLineEnd.begin(), core::kLineEnd.end(), p);
     }
+    text.resize(static_cast<size_t>(p - text.data()));
     core::writeWholeFile(FileName, text, core::WriteErrors::Stream);
 }
 
