@@ -130,38 +130,19 @@ FileSystemCalls& fileSystemCalls() {
 }
 
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors) {
-    auto cannotCreate = [&](int err) {
-        if (errors == WriteErrors::Stream)
-            throw ZendralError(cannotCreateFileMessage(path.string(), std::strerror(err)));
-        throw ioErrorFromErrno(err);
-    };
-    auto failedWrite = [&](int err) {
-        if (errors == WriteErrors::Stream) throw ZendralError(kStreamWriteError);
-        throw ioErrorFromErrno(err);
-    };
-    const std::filesystem::path target = targetOf(path);
-    if (const int err = writeRefusal(target)) cannotCreate(err);
-    std::filesystem::path temporary;
-    const int fd = createTemporary(target, temporary);
-    if (fd < 0) cannotCreate(errno);
-    if (const int err = writeAll(fd, content)) {
-        fileSystemCalls().close(fd);
-        removeTemporary(temporary);
-        failedWrite(err);
-    }
-    bool renamed = false;
-    if (const int err = finish(fd, temporary, target, renamed)) {
-        if (renamed) cannotCreate(err);
-        failedWrite(err);
-    }
+    LineWriter file(path, LineWriter::Unfinished::Discard, errors);
+    file.write(content);
+    file.close();
 }
 
-LineWriter::LineWriter(const std::filesystem::path& path, Unfinished unfinished)
-    : path_(targetOf(path))
-    , unfinished_(unfinished) {
-    if (const int err = writeRefusal(path_)) throw ioErrorFromErrno(err);
+LineWriter::LineWriter(const std::filesystem::path& path, Unfinished unfinished, WriteErrors errors)
+    : named_(path)
+    , path_(targetOf(path))
+    , unfinished_(unfinished)
+    , errors_(errors) {
+    if (const int err = writeRefusal(path_)) cannotCreate(err);
     fd_ = createTemporary(path_, temporary_);
-    if (fd_ < 0) throw ioErrorFromErrno(errno);
+    if (fd_ < 0) cannotCreate(errno);
 }
 
 LineWriter::~LineWriter() {
@@ -175,6 +156,17 @@ LineWriter::~LineWriter() {
     fd_ = -1;
 }
 
+void LineWriter::cannotCreate(int err) const {
+    if (errors_ == WriteErrors::Stream)
+        throw ZendralError(cannotCreateFileMessage(named_.string(), std::strerror(err)));
+    throw ioErrorFromErrno(err);
+}
+
+void LineWriter::failedWrite(int err) const {
+    if (errors_ == WriteErrors::Stream) throw ZendralError(kStreamWriteError);
+    throw ioErrorFromErrno(err);
+}
+
 void LineWriter::discard() noexcept {
     fileSystemCalls().close(fd_);
     fd_ = -1;
@@ -182,10 +174,10 @@ void LineWriter::discard() noexcept {
 }
 
 void LineWriter::write(std::string_view text) {
-    if (fd_ < 0) throw ioErrorFromErrno(EBADF);
+    if (fd_ < 0) failedWrite(EBADF);
     if (const int err = writeAll(fd_, text)) {
         discard();
-        throw ioErrorFromErrno(err);
+        failedWrite(err);
     }
 }
 
@@ -199,7 +191,10 @@ void LineWriter::close() {
     const int fd = fd_;
     fd_ = -1;
     bool renamed = false;
-    if (const int err = finish(fd, temporary_, path_, renamed)) throw ioErrorFromErrno(err);
+    if (const int err = finish(fd, temporary_, path_, renamed)) {
+        if (renamed) cannotCreate(err);
+        failedWrite(err);
+    }
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {

@@ -42,14 +42,16 @@ enum class WriteErrors {
 // Creates the file (replacing one of that name) and writes content in one piece, as told above.
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors);
 
-// A text file written line by line (a log), each line as soon as it is complete. Input/output errors
-// end the write; a write that fails removes what was written and keeps the earlier file. close() gives
-// the file its name. A writer that goes without close() (an error elsewhere ended its work) removes its
-// text, or, made with KeepPartial, gives the text written so far the file's name.
+// A text file written piece by piece (a log, each line as soon as it is complete, or a long text in
+// parts), reporting its failures in the given style. A write that fails removes what was written and
+// keeps the earlier file. close() gives the file its name. A writer that goes without close() (an error
+// elsewhere ended its work) removes its text, or, made with KeepPartial, gives the text written so far
+// the file's name.
 class LineWriter {
 public:
     enum class Unfinished { Discard, KeepPartial };
-    explicit LineWriter(const std::filesystem::path& path, Unfinished unfinished = Unfinished::Discard);
+    explicit LineWriter(const std::filesystem::path& path, Unfinished unfinished = Unfinished::Discard,
+                        WriteErrors errors = WriteErrors::InputOutput);
     ~LineWriter();
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -61,11 +63,15 @@ public:
     void close();
 
 private:
+    [[noreturn]] void cannotCreate(int err) const;
+    [[noreturn]] void failedWrite(int err) const;
     void discard() noexcept;
 
-    std::filesystem::path path_;      // the file's name
+    std::filesystem::path named_;     // the name as the caller gave it, for messages
+    std::filesystem::path path_;      // the file that takes the text
     std::filesystem::path temporary_; // where the text goes until close()
     Unfinished unfinished_;
+    WriteErrors errors_;
     int fd_ = -1;
 };
 

@@ -273,24 +273,26 @@ void runActionPotential(const ApParameters& p, ApResults& results, const std::fu
 
 void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
                         char decimalSeparator) {
-    // Room for the longest text of every value and its TAB, and the line ends; then cut to what was written.
-    const std::uint64_t lines = static_cast<std::uint64_t>(std::max(LastIndex + 1, 0));
-    const std::uint64_t values = static_cast<std::uint64_t>(std::max(Rows, 0));
-    std::string text(
-        core::saturatingMultiply(
-            lines, core::saturatingAdd(core::saturatingMultiply(values, core::kMaxRealTextLength + 1),
-                                       core::kLineEnd.size())),
-        '\0');
-    char* p = text.data();
+    // The text goes out in parts of about a megabyte, so that a long series never needs its whole text in
+    // memory; each part has room for the longest text of each of its values.
+    constexpr size_t kPart = 1 << 20;
+    const size_t longestLine = static_cast<size_t>(std::max(Rows, 0)) * (core::kMaxRealTextLength + 1) + 2;
+    std::string part(std::max(kPart, longestLine) + longestLine, '\0');
+    core::LineWriter file(FileName, core::LineWriter::Unfinished::Discard, core::WriteErrors::Stream);
+    char* p = part.data();
     for (int i = 0; i <= LastIndex; ++i) {
         for (int j = 0; j < Rows; ++j) {
             p = core::formatReal(M[j][i], decimalSeparator, p);
             *p++ = '\t';
         }
         p = std::copy(core::kLineEnd.begin(), core::kLineEnd.end(), p);
+        if (static_cast<size_t>(p - part.data()) >= kPart) {
+            file.write(std::string_view(part.data(), static_cast<size_t>(p - part.data())));
+            p = part.data();
+        }
     }
-    text.resize(static_cast<size_t>(p - text.data()));
-    core::writeWholeFile(FileName, text, core::WriteErrors::Stream);
+    file.write(std::string_view(part.data(), static_cast<size_t>(p - part.data())));
+    file.close();
 }
 
 std::string apParameterFileText(const std::array<std::string, kApParameterCount>& texts) {

@@ -80,7 +80,8 @@ void runActionPotential(const ApParameters& p, ApResults& results,
                         CableSolver solver = CableSolver::Tridiagonal);
 
 // The column writer: LastIndex + 1 lines, line i holding M[0][i] … M[Rows-1][i], each followed by TAB,
-// every line by CR LF; the text is built before the file is created.
+// every line by CR LF. The file is written whole or not at all (core/TextFile), its text in parts so that
+// a long series needs little memory beyond its values.
 void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
                         char decimalSeparator);
 
