@@ -22,6 +22,12 @@ void SurfaceSeries::addXYZ(double x, double y, double z) {
     changed();
 }
 
+void SurfaceSeries::reserve(std::size_t count) {
+    x_.reserve(count);
+    y_.reserve(count);
+    z_.reserve(count);
+}
+
 void SurfaceSeries::clear() {
     x_.clear();
     y_.clear();

@@ -32,6 +32,8 @@ public:
     Grid grid() const { return grid_; }
 
     void addXYZ(double x, double y, double z);
+    // Makes room for count points in all, so that adding them moves nothing.
+    void reserve(std::size_t count);
     std::size_t count() const { return x_.size(); }
     const std::vector<double>& xValues() const { return x_; }
     const std::vector<double>& yValues() const { return y_; }
