@@ -35,18 +35,24 @@ private:
 };
 
 // The file a write replaces: for a symbolic link the file it names, so that the link stays a link.
-std::filesystem::path targetOf(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved;
-}
-
-// The errno with which opening an existing file for writing would fail (a read-only file is not
-// replaced behind its owner's back); 0 when it may be written or does not exist.
-int writeRefusal(const std::filesystem::path& target) {
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return 0;
-    return errno == ENOENT ? 0 : errno;
+// refusal is the errno with which opening an existing file for writing would fail (a read-only file is
+// not replaced behind its owner's back), 0 when it may be written or does not exist yet.
+struct Target {
+    std::filesystem::path path;
+    int refusal = 0;
+};
+Target targetOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return {path, 0}; // a new file, or a folder creating it reports
+    Target target{path, 0};
+    if (S_ISLNK(status.st_mode)) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+        if (!error) target.path = std::move(resolved);
+    }
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        target.refusal = errno;
+    return target;
 }
 
 // Creates the hidden file beside target that a write fills: ".NAME.<process>-<counter>.tmp". Returns its
@@ -137,10 +143,11 @@ void writeWholeFile(const std::filesystem::path& path, std::string_view content,
 
 LineWriter::LineWriter(const std::filesystem::path& path, Unfinished unfinished, WriteErrors errors)
     : named_(path)
-    , path_(targetOf(path))
     , unfinished_(unfinished)
     , errors_(errors) {
-    if (const int err = writeRefusal(path_)) cannotCreate(err);
+    Target target = targetOf(path);
+    path_ = std::move(target.path);
+    if (target.refusal) cannotCreate(target.refusal);
     fd_ = createTemporary(path_, temporary_);
     if (fd_ < 0) cannotCreate(errno);
 }
