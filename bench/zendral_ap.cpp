@@ -1,7 +1,9 @@
 // zendral-ap: runs the action-potential model from the command line, as the window's "Run" does, and
 // writes the three files as its "Save" does, for benchmarks and cross-checks.
 //
-//   zendral-ap --out BASE [--set NAME=TEXT]...
+//   zendral-ap --out BASE [--set NAME=TEXT]... [--cable tridiagonal|dense]
+//
+// --cable dense solves the cable with the dense inverse (the reference) instead of the tridiagonal solve.
 
 #include "actionpotential/model/ApRun.h"
 #include "core/Errors.h"
@@ -17,6 +19,7 @@ using namespace zendral::actionpotential;
 int main(int argc, char** argv) {
     std::string base;
     auto texts = defaultApTexts('.');
+    CableSolver solver = CableSolver::Tridiagonal;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
@@ -24,6 +27,10 @@ int main(int argc, char** argv) {
             const std::string value = argv[++i];
             if (arg == "--out") {
                 base = value;
+            } else if (arg == "--cable") {
+                if (value != "tridiagonal" && value != "dense")
+                    throw core::ZendralError("unknown cable " + value);
+                solver = value == "dense" ? CableSolver::DenseInverse : CableSolver::Tridiagonal;
             } else if (arg == "--set") {
                 const size_t equals = value.find('=');
                 const std::string name = value.substr(0, equals);
@@ -39,9 +46,11 @@ int main(int argc, char** argv) {
                 throw core::ZendralError("unknown option " + std::string(arg));
             }
         }
-        if (base.empty()) throw core::ZendralError("usage: zendral-ap --out BASE [--set NAME=TEXT]...");
+        if (base.empty())
+            throw core::ZendralError(
+                "usage: zendral-ap --out BASE [--set NAME=TEXT]... [--cable tridiagonal|dense]");
         ApResults results;
-        runActionPotential(convertApParameters(texts, '.'), results);
+        runActionPotential(convertApParameters(texts, '.'), results, {}, solver);
         saveApFiles(base, results, texts, '.');
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", core::describeException(e).c_str());

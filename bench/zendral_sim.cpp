@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         env.solver = solver == "dense" ? simulation::SolverKind::Dense : simulation::SolverKind::Band;
         std::filesystem::create_directories(env.workingFolder);
 
-        simulation::checkRunGrid(session.params);
+        simulation::checkRunGrid(session.params, session.state, env.solver);
         simulation::beginRun(session, env);
         simulation::RunProgress progress;
         const std::string log = simulation::performRun(session, env, progress);

@@ -39,6 +39,15 @@ public:
         *this = std::move(resized);
     }
 
+    // Keeps the first cols columns of every row (cols at most cols()), in place.
+    void keepLeadingColumns(int cols) {
+        cols = std::clamp(cols, 0, cols_);
+        for (int i = 1; i < rows_; ++i)
+            std::copy((*this)[i], (*this)[i] + cols, data_.data() + static_cast<size_t>(i) * cols);
+        cols_ = cols;
+        data_.resize(static_cast<size_t>(rows_) * static_cast<size_t>(cols_));
+    }
+
     friend bool operator==(const TMatrix&, const TMatrix&) = default;
 
 private:

@@ -51,6 +51,9 @@ MatrixTextSize measureMatrixText(std::string_view text) {
         }
     } sink;
     scanMatrixText<MatrixTextDialect::Sizer>(text, sink);
+    // A last row that the file leaves open (its last value followed by a blank or two separators, or
+    // lines ended by LF alone) holds values the reader stores all the same.
+    if (sink.count > 0) sink.rowEnd();
     return sink.size;
 }
 

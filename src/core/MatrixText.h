@@ -100,7 +100,8 @@ TMatrix arrayfillfromfile(const std::filesystem::path& name, int rows, int cols)
 // The same on text already in memory; name is used in messages only.
 TMatrix readMatrixText(std::string_view text, int rows, int cols, const std::string& name);
 
-// Rows and largest row length of a matrix text, as the sizer counts them.
+// Rows and largest row length of a matrix text, as the sizer counts them: the rows the reader forms,
+// the last one counted also when the text ends without ending it.
 struct MatrixTextSize {
     int rows = 0;
     int cols = 0;

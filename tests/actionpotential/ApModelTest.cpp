@@ -3,6 +3,7 @@
 
 #include "actionpotential/model/ApRun.h"
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,101 @@ TEST(ApModel, CableStepAtRestMakesOnePass) {
     }
 }
 
+// The largest difference between two result matrices relative to the largest value of the reference.
+double relativeDifference(const Tmatrix& a, const Tmatrix& reference) {
+    double difference = 0, scale = 0;
+    for (int i = 0; i < a.rows(); ++i)
+        for (int j = 0; j < a.cols(); ++j) {
+            difference = std::max(difference, std::fabs(a[i][j] - reference[i][j]));
+            scale = std::max(scale, std::fabs(reference[i][j]));
+        }
+    return difference / scale;
+}
+
+// One cable step by the tridiagonal solve is the dense step of Tubule_step to rounding: the same passes
+// and values within a few units in the last place, on a cable in the middle of an action potential.
+TEST(ApModel, TridiagonalCableStepIsTubuleStep) {
+    const ApParameters p = defaults();
+    for (const int N : {2, 21, 200}) {
+        const double dr = 0.004 / (N - 1);
+        const Tmatrix A = Matrix_CN_implicit(N, dr, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+        const Tmatrix B = Matrix_CN_explicit(N, dr, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+        const Tmatrix Ainv = Inverse_LU(N, A);
+        Tmatrix M(N, N);
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                for (int k = 0; k < N; ++k)
+                    M[i][j] += Ainv[i][k] * B[k][j];
+        const CableStepConstants c{dr,
+                                   p.R_access,
+                                   150,
+                                   24,
+                                   4,
+                                   156,
+                                   0.015,
+                                   0.00864,
+                                   0.000315,
+                                   p.C_m,
+                                   {p.alpha_n, p.alpha_m, p.alpha_h, p.beta_n, p.beta_m, p.beta_h},
+                                   -85.1,
+                                   22,
+                                   p.Delta_T,
+                                   p.G_L,
+                                   p.sigma};
+        CableNodes from(N), to(N);
+        for (int j = 0; j < N; ++j) {
+            const double x = double(j) / (N - 1); // from the axis at rest to the mouth depolarised
+            from.V[j] = -90 + 110 * x * x;
+            from.I[j] = -0.05 * x;
+            from.n[j] = 0.3 + 0.2 * x;
+            from.m[j] = 0.05 + 0.8 * x;
+            from.h[j] = 0.6 - 0.4 * x;
+        }
+        TridiagonalCable cable(N, c);
+        const int passes = cable.step(from, 20, to);
+        int densePasses = 0;
+        const Tmatrix R =
+            Tubule_step(N, from.V, from.I, 20, c, from.n, from.m, from.h, Ainv, M, &densePasses);
+        EXPECT_EQ(passes, densePasses) << N;
+        const Tarray* rows[] = {&to.V, &to.I, &to.n, &to.m, &to.h};
+        for (int row = 0; row < 5; ++row) {
+            Tmatrix fast(1, N), dense(1, N);
+            std::copy(rows[row]->begin(), rows[row]->end(), fast[0]);
+            std::copy(R[row], R[row] + N, dense[0]);
+            EXPECT_LE(relativeDifference(fast, dense), 1e-14) << N << " row " << row;
+        }
+    }
+}
+
+// Whole runs by the two solvers. On a 200-node cable they agree within 1e-12 of the potentials' size.
+// The default run passes through the upstroke, which magnifies the rounding of either way: there the
+// reference moves by up to 6E-12 of the potentials' size when only the order of its own sums is
+// reversed, and the two agree within 1E-11.
+TEST(ApRun, TridiagonalCableAgreesWithTheDenseInverse) {
+    ApParameters many = defaults();
+    many.Radius = 0.00398; // 199 spacings: 200 nodes
+    many.Delta_R = 0.00002;
+    many.t_stim = 0.5;
+    many.Amplitude = 0.5;
+    many.t_end = 3;
+    struct Case {
+        ApParameters p;
+        double bar;
+    };
+    for (const Case& c : {Case{many, 1e-12}, Case{defaults(), 1e-11}}) {
+        ApResults fast, dense;
+        runActionPotential(c.p, fast, {}, CableSolver::Tridiagonal);
+        runActionPotential(c.p, dense, {}, CableSolver::DenseInverse);
+        ASSERT_EQ(fast.NodeCount, dense.NodeCount);
+        ASSERT_EQ(fast.StepCount, dense.StepCount);
+        EXPECT_LE(relativeDifference(fast.TubuleVoltage, dense.TubuleVoltage), c.bar) << fast.NodeCount;
+        EXPECT_LE(relativeDifference(fast.SurfaceVoltage, dense.SurfaceVoltage), c.bar) << fast.NodeCount;
+        EXPECT_GT(*std::max_element(dense.SurfaceVoltage[0], dense.SurfaceVoltage[0] + dense.StepCount + 1),
+                  0)
+            << "the membrane fires";
+    }
+}
+
 TEST(ApRun, DefaultRun) {
     const ApParameters p = defaults();
     int NT = 0, N = 0;
@@ -193,7 +289,7 @@ TEST(ApRun, CountsAndRefusals) {
         {[](auto& q) { q.C_m = -1; }, "C_m = -1: a run needs it greater than 0"},
         {[](auto& q) { q.R_access = NAN; }, "R_access = NAN: a run needs it greater than 0"},
         {[](auto& q) { q.t_end = -1; },
-         "t_end = -1 and Delta_T = 0.001 give no step count from 0 to 2147483647"},
+         "t_end = -1 and Delta_T = 0.001 give no step count from 0 to 2147483646"},
         {[](auto& q) { q.Radius = 0.0001; },
          "Radius = 0.0001 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"},
     };
@@ -210,6 +306,54 @@ TEST(ApRun, CountsAndRefusals) {
     EXPECT_EQ(errorOf([&] { convertApParameters(texts, '.'); }),
               "'0,001' is not a valid floating point value");
     EXPECT_EQ(defaultApTexts(',')[0], "0,001");
+}
+
+// A run that cannot get its memory is refused before anything changes, with a message naming the
+// parameters and the memory; an earlier run's results and counts stay whole.
+TEST(ApRun, ARunThatCannotFitChangesNothing) {
+    ApParameters p = defaults();
+    p.t_end = 0.002;
+    ApResults r;
+    runActionPotential(p, r);
+    const ApResults earlier = r;
+
+    const core::AvailableMemorySource machine = core::availableMemorySource();
+    core::availableMemorySource() = [] { return std::uint64_t(1) << 20; }; // a machine that gives 1 MB
+    ApParameters huge = defaults();
+    huge.t_end = 2147483647;
+    huge.Delta_T = 1;
+    const std::string refusal = errorOf([&] { runActionPotential(huge, r); });
+    const std::string tooLong = errorOf([&] { runActionPotential(defaults(), r); });
+    core::availableMemorySource() = machine;
+
+    EXPECT_EQ(refusal,
+              "A run with t_end = 2147483647, Delta_T = 1, Radius = 0.004 and Delta_R = 0.0002 needs "
+              "384.0 GB of memory, more than the 1.0 MB this machine can give");
+    EXPECT_EQ(tooLong,
+              "A run with t_end = 35, Delta_T = 0.001, Radius = 0.004 and Delta_R = 0.0002 needs 6.4 MB "
+              "of memory, more than the 1.0 MB this machine can give");
+    EXPECT_EQ(r.StepCount, 2);
+    EXPECT_EQ(r.NodeCount, 21);
+    EXPECT_EQ(r.TubuleVoltage, earlier.TubuleVoltage);
+    EXPECT_EQ(r.SurfaceVoltage, earlier.SurfaceVoltage);
+    EXPECT_EQ(r.Time, earlier.Time);
+}
+
+// A cable that does not settle ends the run with the steps done before it.
+TEST(ApRun, UnsettledCableKeepsTheStepsBefore) {
+    ApParameters p = defaults();
+    p.Delta_T = 0.05;
+    p.t_end = 1;
+    ApResults r;
+    EXPECT_EQ(errorOf([&] { runActionPotential(p, r); }),
+              "The tubular cable did not settle at step 9 within 1000 passes; the run stops there");
+    p.t_end = 0.4; // the eight steps that settled
+    ApResults eight;
+    runActionPotential(p, eight);
+    EXPECT_EQ(r.StepCount, 8);
+    EXPECT_EQ(r.TubuleVoltage, eight.TubuleVoltage);
+    EXPECT_EQ(r.SurfaceVoltage, eight.SurfaceVoltage);
+    EXPECT_EQ(r.Time, eight.Time);
 }
 
 TEST(ApFiles, Layouts) {

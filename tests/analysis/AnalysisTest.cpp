@@ -1,8 +1,12 @@
+#include "../simulation/TempFolder.h"
 #include "../support/ErrorOf.h"
 
+#include "actionpotential/model/ApRun.h"
 #include "analysis/model/Analysis.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/TextFile.h"
+#include "simulation/model/FrameFile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,32 @@ TEST(PlotScanner, FrameFileOfTheDefaultGrid) {
     const core::MatrixTextSize size = core::measureMatrixText(frame);
     EXPECT_EQ(size.rows, 32);
     EXPECT_EQ(size.cols, 283);
+}
+
+// The matrix-size routine on the files the program writes: a frame file, a cut file and an AP series
+// file size as their lines and values.
+TEST(MatrixSize, FilesTheProgramWrites) {
+    TempFolder folder;
+    core::TMatrix field(3, 4);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            field[r][c] = (r - 1) * 1.2E-5 * c;
+    simulation::SaveMatrix2_LABEL(folder.path(), 3, 4, 0, field, "Ca", '.');
+    const MatrixFileSize frame = analysis::file_size(simulation::frameFileName(folder.path(), 0, "Ca"));
+    EXPECT_EQ(frame.rows, 3);
+    EXPECT_EQ(frame.cols, 7);
+
+    SurfaceSeries cut(SurfaceSeries::Grid::Regular);
+    buildCut(testSurface(), CutType::X, 3, 5, cut);
+    core::writeWholeFile(folder / "cut.txt", cutFileText(cut, '.'), core::WriteErrors::InputOutput);
+    const MatrixFileSize cutSize = analysis::file_size(folder / "cut.txt");
+    EXPECT_EQ(cutSize.rows, 11);
+    EXPECT_EQ(cutSize.cols, 3);
+
+    actionpotential::SaveMatrix_columns(3, 3, folder / "AP_ts.txt", field, '.');
+    const MatrixFileSize series = analysis::file_size(folder / "AP_ts.txt");
+    EXPECT_EQ(series.rows, 3 + 1);
+    EXPECT_EQ(series.cols, 3);
 }
 
 TEST(Statistics, TestSurfaceAndEmpty) {
@@ -155,6 +185,14 @@ TEST(Profiles, DrawSaveAndRead) {
     points.clear();
     readProfileText("1\t2 3,5", add); // TAB is skipped, the last number counts without a space
     EXPECT_EQ(points, (std::vector<std::pair<int, double>>{{0, 12}, {1, 3.5}}));
+    points.clear();
+    // Values that are not finite read back as written.
+    readProfileText(profileText({INFINITY, -INFINITY, NAN, 1}, '.'), add);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[0].second, INFINITY);
+    EXPECT_EQ(points[1].second, -INFINITY);
+    EXPECT_TRUE(std::isnan(points[2].second));
+    EXPECT_EQ(points[3], (std::pair<int, double>{3, 1}));
     points.clear();
     EXPECT_EQ(errorOf([&] { readProfileText("1  2 ", add); }), "'' is not a valid floating point value");
     EXPECT_EQ(points.size(), 1u);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using zendral::charts::SurfaceSeries;
 
 namespace {
@@ -51,6 +56,45 @@ TEST(SurfaceSeries, RegularGridStartsAtTheSmallestValues) {
     EXPECT_EQ(s.valueAt(3, 2), 53);
     EXPECT_EQ(s.gridX(1), 3);
     EXPECT_EQ(s.gridZ(2), 3);
+}
+
+// A ragged matrix: one row of 25,000 values, then 25,000 rows of one value.
+SurfaceSeries raggedSeries() {
+    SurfaceSeries s;
+    for (int x = 0; x < 25000; ++x)
+        s.addXYZ(x, x, 0);
+    for (int z = 1; z <= 25000; ++z)
+        s.addXYZ(0, -z, z);
+    return s;
+}
+
+// Builds the ragged series' grid with half a gigabyte more address space than the process holds.
+void raggedWithinLimit() {
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    const SurfaceSeries s = raggedSeries();
+    std::exit(s.valueAt(25000, 1) == 24999 && !s.tryValueAt(2, 2) ? 0 : 1);
+}
+
+// The ragged matrix spans a grid of 25,000 × 25,001 cells, of which its points fill one in 12,500. The
+// look-ups stay exact, and the series needs memory for its points only.
+TEST(SurfaceSeries, SparseGridNeedsMemoryForItsPointsOnly) {
+    const SurfaceSeries s = raggedSeries();
+    EXPECT_EQ(s.NumXValues(), 25000);
+    EXPECT_EQ(s.NumZValues(), 25001);
+    EXPECT_EQ(s.valueAt(25000, 1), 24999);
+    EXPECT_EQ(s.valueAt(1, 25001), -25000);
+    EXPECT_EQ(lookupError(s, 2, 2), "No value found at XZ: 2 2");
+    EXPECT_EQ(lookupError(s, 25000, 25001), "No value found at XZ: 25000 25001");
+    EXPECT_EQ(s.gridX(25000), 24999);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on the address space does not mix with a sanitizer's shadow memory";
+#endif
+    EXPECT_EXIT(raggedWithinLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SurfaceSeries, AggregatesAndDuplicates) {

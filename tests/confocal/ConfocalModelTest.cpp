@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 
 using namespace zendral;
 using namespace zendral::confocal;
@@ -310,6 +312,54 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
     for (int s = 0; s <= r.K; ++s)
         for (int f = 0; f < 3; ++f)
             EXPECT_EQ(r.ScanTable[s][f], 0);
+}
+
+// A scan over the files of an earlier one replaces them only when it ends: while it works, and when a
+// write of its own fails, the earlier files stay whole; a scan stopped by another error leaves its log
+// as far as it got.
+TEST_F(LaserScanFiles, EarlierFilesStayUntilTheScanEnds) {
+    ConvolutionExtremes e;
+    laserScan(input("keep", false), e);
+    const std::string log = core::readWholeFile(folder / "keep.txt");
+    const std::string data = core::readWholeFile(folder / "keep_OnlyData.txt");
+
+    struct Watch : ScanProgress {
+        std::filesystem::path file;
+        std::string expected;
+        int checked = 0;
+        void frameStart(int, int, int) override {
+            EXPECT_EQ(core::readWholeFile(file), expected);
+            ++checked;
+        }
+    } watch;
+    watch.file = folder / "keep.txt";
+    watch.expected = log;
+    const core::FileSystemCalls saved = core::fileSystemCalls();
+    core::fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    EXPECT_EQ(errorOf([&] { laserScan(input("keep", false), e, &watch); }), "Disk full");
+    core::fileSystemCalls() = saved;
+    EXPECT_EQ(watch.checked, 3);
+    EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
+    const std::string partial = core::readWholeFile(folder / "keep.txt");
+    EXPECT_EQ(partial.find("#######Array#######"), std::string::npos);
+    EXPECT_EQ(partial.substr(0, log.find("File 0")), log.substr(0, log.find("File 0")));
+
+    laserScan(input("keep", false), e);
+    const std::string good = core::readWholeFile(folder / "keep.txt");
+    core::fileSystemCalls().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_EQ(errorOf([&] { laserScan(input("keep", false), e); }), "Disk full");
+    core::fileSystemCalls() = saved;
+    EXPECT_EQ(core::readWholeFile(folder / "keep.txt"), good);
+    EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
 }
 
 TEST_F(LaserScanFiles, SeriesMaximum) {

@@ -113,25 +113,40 @@ TEST(MatrixText, FileErrors) {
     }
 }
 
+// The sizer counts the rows the reader forms and the longest of them, so that the reader reads the file
+// at that size; a row the file leaves open at its end counts too.
 TEST(MatrixText, Sizer) {
     struct Case {
         std::string_view text;
         int rows, cols;
+        bool reads = true;
     };
     const Case cases[] = {
         {"", 0, 0},
         {"1\t2\t3\t\r\n4\t5\t6\t\r\n", 2, 3},
         {"1 2 \r\n3 4 \r\n5\t\r\n", 1, 5},
-        // A first character that is no number counts a value.
-        {"  \r\n1\t2\t\r\n", 1, 3},
-        {"1E+5\t\r\n", 1, 1},
+        // A first character that is no number counts a value (the reader fails on the empty text).
+        {"  \r\n1\t2\t\r\n", 1, 3, false},
+        // "+" counts as part of a number, where the reader takes it for a separator.
+        {"1E+5\t\r\n", 1, 1, false},
         {"INF\tNAN\t-INF\t\r\n", 1, 3},
         {"1\t\r\n2\t3\t\r\n4\t\r\n", 3, 2},
+        // The last row left open: by a blank or two separators before the end, or with no line end.
+        {"1 2 ", 1, 2},
+        {"1\t2\t\r\n3 4 \r\n", 2, 2},
+        {"1\t2\t\t\r\n", 1, 2},
+        {"1\t2\t\r\n3\t4", 2, 2},
+        // LF alone separates values: the lines are one row.
+        {"1\t2\t\n3\t4\t\n", 1, 4},
+        {"1\t2\n3\t4", 1, 4},
     };
     for (const Case& c : cases) {
         const MatrixTextSize size = measureMatrixText(c.text);
         EXPECT_EQ(size.rows, c.rows) << c.text;
         EXPECT_EQ(size.cols, c.cols) << c.text;
+        if (c.reads) {
+            EXPECT_NO_THROW(readMatrixText(c.text, size.rows, size.cols, "f")) << c.text;
+        }
     }
 }
 

@@ -5,8 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace zendral::core;
 
@@ -18,12 +22,21 @@ protected:
         folder_ = std::filesystem::temp_directory_path() /
                   ("zendral-textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         saved_ = fileSystemCalls();
     }
     void TearDown() override {
         fileSystemCalls() = saved_;
         std::filesystem::remove_all(folder_);
+    }
+    // The names in the folder, hidden ones included.
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            result.push_back(entry.path().filename().string());
+        std::sort(result.begin(), result.end());
+        return result;
     }
     std::filesystem::path folder_;
     FileSystemCalls saved_;
@@ -44,31 +57,166 @@ TEST_F(TextFileTest, WritesAndReadsBytesAsGiven) {
     EXPECT_EQ(readWholeFile(folder_ / "x.txt"), content);
     writeWholeFile(folder_ / "x.txt", "1", WriteErrors::Stream); // replaces
     EXPECT_EQ(readWholeFile(folder_ / "x.txt"), "1");
+    EXPECT_EQ(names(), std::vector<std::string>{"x.txt"});
+
+    // A new file gets 0666 less the umask.
+    const mode_t saved = ::umask(027);
+    writeWholeFile(folder_ / "y.txt", "1", WriteErrors::Stream);
+    ::umask(saved);
+    EXPECT_EQ(std::filesystem::status(folder_ / "y.txt").permissions(), std::filesystem::perms(0640));
+
+    // A folder of that name stays a folder.
+    std::filesystem::create_directory(folder_ / "sub");
+    EXPECT_EQ(messageOf([&] { writeWholeFile(folder_ / "sub", "1", WriteErrors::InputOutput); }),
+              "File access denied");
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "sub"));
+    std::filesystem::remove(folder_ / "sub");
+
+    // A link stays a link; the file it names takes the text.
+    std::filesystem::create_symlink("x.txt", folder_ / "link.txt");
+    writeWholeFile(folder_ / "link.txt", "2", WriteErrors::InputOutput);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
+    EXPECT_EQ(readWholeFile(folder_ / "x.txt"), "2");
 }
 
-TEST_F(TextFileTest, FailuresInBothStyles) {
+// A failure at any step of a write leaves the earlier file whole and no hidden file behind, with the
+// message of the step, naming the file the caller asked for.
+TEST_F(TextFileTest, AFailedWriteKeepsTheEarlierFile) {
+    const auto name = folder_ / "keep.txt";
+    const std::string cannotCreate = "Cannot create file \"" + name.string() + "\". ";
+    struct Case {
+        const char* step;
+        void (*provoke)(FileSystemCalls&);
+        std::string stream, inputOutput;
+    };
+    const Case cases[] = {
+        {"create",
+         [](FileSystemCalls& c) {
+             c.open = [](const char* path, int flags, mode_t mode) {
+                 if (flags & O_CREAT) {
+                     errno = EACCES;
+                     return -1;
+                 }
+                 return ::open(path, flags, mode);
+             };
+         },
+         cannotCreate + std::strerror(EACCES), "File access denied"},
+        {"write",
+         [](FileSystemCalls& c) {
+             c.write = [](int fd, const void* p, size_t n) -> ssize_t {
+                 if (n > 3) { // a part goes out, then the disk is full
+                     ::write(fd, p, 3);
+                     errno = ENOSPC;
+                     return -1;
+                 }
+                 return ::write(fd, p, n);
+             };
+         },
+         "Stream write error", "Disk full"},
+        {"close",
+         [](FileSystemCalls& c) {
+             c.close = [](int fd) {
+                 ::close(fd); // a quota found full only when the data leaves
+                 errno = EDQUOT;
+                 return -1;
+             };
+         },
+         "Stream write error", "Disk full"},
+        {"rename",
+         [](FileSystemCalls& c) {
+             c.rename = [](const char*, const char*, unsigned int) {
+                 errno = EXDEV;
+                 return -1;
+             };
+         },
+         cannotCreate + std::strerror(EXDEV), "I/O error " + std::to_string(EXDEV)},
+    };
+    for (const Case& c : cases) {
+        for (const WriteErrors style : {WriteErrors::Stream, WriteErrors::InputOutput}) {
+            fileSystemCalls() = saved_;
+            writeWholeFile(name, "good earlier text", WriteErrors::Stream);
+            c.provoke(fileSystemCalls());
+            EXPECT_EQ(messageOf([&] { writeWholeFile(name, "the new text", style); }),
+                      style == WriteErrors::Stream ? c.stream : c.inputOutput)
+                << c.step;
+            fileSystemCalls() = saved_;
+            EXPECT_EQ(readWholeFile(name), "good earlier text") << c.step;
+            EXPECT_EQ(names(), std::vector<std::string>{"keep.txt"}) << c.step;
+        }
+    }
+
     const auto missing = folder_ / "no-folder" / "x.txt";
     EXPECT_EQ(messageOf([&] { writeWholeFile(missing, "1", WriteErrors::InputOutput); }), "File not found");
     EXPECT_EQ(messageOf([&] { writeWholeFile(missing, "1", WriteErrors::Stream); }),
               "Cannot create file \"" + missing.string() + "\". " + std::strerror(ENOENT));
     EXPECT_EQ(messageOf([&] { readWholeFile(missing); }), "File not found");
+}
 
+TEST_F(TextFileTest, TheTextIsWrittenBesideUnderAHiddenName) {
+    static std::string written;
+    fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
+        written = from;
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+    };
+    writeWholeFile(folder_ / "Buffer_Ca0.txt", "1", WriteErrors::Stream);
+    const std::filesystem::path hidden(written);
+    EXPECT_EQ(hidden.parent_path(), folder_);
+    EXPECT_EQ(hidden.filename().string().substr(0, 16), ".Buffer_Ca0.txt.");
+    EXPECT_EQ(hidden.extension(), ".tmp");
+}
+
+TEST_F(TextFileTest, LogTakesItsNameWhenClosed) {
+    const auto name = folder_ / "log.txt";
+    writeWholeFile(name, "good earlier log", WriteErrors::Stream);
+    {
+        LineWriter log(name);
+        log.line("first");
+        EXPECT_EQ(readWholeFile(name), "good earlier log"); // not yet replaced
+        log.line("second");
+        log.close();
+    }
+    EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
+
+    // A writer that goes without close(): its text is dropped, or kept as the partial log.
+    { LineWriter(name).line("dropped"); }
+    EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
+    { LineWriter(name, LineWriter::Unfinished::KeepPartial).line("partial"); }
+    EXPECT_EQ(readWholeFile(name), "partial\r\n");
+
+    // A write that fails drops the text, even of a writer that keeps partial logs.
     fileSystemCalls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_EQ(messageOf([&] { writeWholeFile(folder_ / "y.txt", "1", WriteErrors::InputOutput); }),
+    EXPECT_EQ(messageOf([&] {
+                  LineWriter log(name, LineWriter::Unfinished::KeepPartial);
+                  log.line("lost");
+              }),
               "Disk full");
-    EXPECT_EQ(messageOf([&] { writeWholeFile(folder_ / "y.txt", "1", WriteErrors::Stream); }),
-              "Stream write error");
-
     fileSystemCalls() = saved_;
-    fileSystemCalls().open = [](const char*, int, mode_t) {
-        errno = EACCES;
-        return -1;
-    };
-    EXPECT_EQ(messageOf([&] { writeWholeFile(folder_ / "z.txt", "1", WriteErrors::InputOutput); }),
-              "File access denied");
+    EXPECT_EQ(readWholeFile(name), "partial\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"log.txt"});
+}
+
+// Writers in several threads, into one folder and even onto one file, never share a hidden file: each
+// file ends up holding one writer's whole text.
+TEST_F(TextFileTest, WritersInSeveralThreadsDoNotMeet) {
+    constexpr int kThreads = 6;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            const std::string text(50000, static_cast<char>('a' + t));
+            for (int i = 0; i < 20; ++i) {
+                writeWholeFile(folder_ / "same.txt", text, WriteErrors::Stream);
+                writeWholeFile(folder_ / ("own" + std::to_string(t) + ".txt"), text, WriteErrors::Stream);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const std::string same = readWholeFile(folder_ / "same.txt");
+    ASSERT_EQ(same.size(), 50000u);
+    EXPECT_EQ(same, std::string(50000, same[0]));
+    EXPECT_EQ(names().size(), kThreads + 1u);
 }
 
 } // namespace

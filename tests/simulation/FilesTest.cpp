@@ -1,3 +1,4 @@
+#include "../support/ErrorOf.h"
 #include "TempFolder.h"
 
 #include "core/Errors.h"
@@ -99,14 +100,15 @@ TEST(ParameterFile, SaveAndLoadAgain) {
 
 TEST(ParameterFile, ReaderAcceptsMoreThanTheWriterWrites) {
     TempFolder folder;
-    std::string text = kDefaultParameterFile;
+    const std::string text = kDefaultParameterFile;
     // CR alone, TAB before the line end, decimal commas, a half on an integer line, a real on the
-    // whole-number line.
+    // whole-number line, a value that is not finite.
     std::string variant;
     for (char c : text)
         if (c != '\n') variant += c;
-    variant.replace(variant.find("0.016\r0.016"), 11, "0,016\t\r0,018");
+    variant.replace(variant.find("0.016\r0.016"), 11, "0,016\t\r 0,018");
     variant.replace(variant.find("\r142\r"), 5, "\r142.5\r");
+    variant.replace(variant.find("\r24.417\r"), 8, "\r-INF\r");
     variant.replace(variant.rfind("\r0"), 2, "\r1.4E-6");
     core::writeWholeFile(folder / "v.txt", variant, core::WriteErrors::Stream);
     SimulationParameters p;
@@ -114,23 +116,24 @@ TEST(ParameterFile, ReaderAcceptsMoreThanTheWriterWrites) {
     EXPECT_EQ(p.Dx, 0.016);
     EXPECT_EQ(p.Dr, 0.018);
     EXPECT_EQ(p.Nx, 142); // 142.5 goes to the even neighbour
+    EXPECT_EQ(p.Jmax, -INFINITY);
     EXPECT_EQ(p.DiffCoef_Troponin, 0);
     EXPECT_EQ(p.D7, 0);
 
-    core::writeWholeFile(folder / "half.txt", "1\r\n2\r\n3.5", core::WriteErrors::Stream);
-    loadParameterFile(folder / "half.txt", p);
-    EXPECT_EQ(p.HalfSarcomereLength, 1);
-    EXPECT_EQ(p.MyofibrilRadius, 2);
-    EXPECT_EQ(p.NumOfTimeSeg, 4);
-    EXPECT_EQ(p.Nx, 0); // missing lines read as 0
-    EXPECT_TRUE(std::isnan(p.Kc_EGTA));
-
-    core::writeWholeFile(folder / "empty.txt", "", core::WriteErrors::Stream);
-    loadParameterFile(folder / "empty.txt", p);
-    for (const ParameterDef& def : kParameters)
-        EXPECT_EQ(def.value(p), 0) << def.name;
+    // LF line ends, a line end after the last line and blank lines after it.
+    std::string unix;
+    for (char c : text)
+        if (c != '\r') unix += c;
+    core::writeWholeFile(folder / "lf.txt", unix + "\n\n \n", core::WriteErrors::Stream);
+    SimulationParameters fromUnix;
+    fromUnix.Dx = 1;
+    loadParameterFile(folder / "lf.txt", fromUnix);
+    EXPECT_EQ(fromUnix.Dx, 0.016);
+    EXPECT_EQ(fromUnix.DiffCoef_Troponin, 0);
 }
 
+// A file that does not hold the 61 numbers one a line is refused with the line that is wrong, before
+// anything changes; so is an integer outside the 32-bit range.
 TEST(ParameterFile, RefusedFilesChangeNothing) {
     TempFolder folder;
     struct Case {
@@ -138,28 +141,39 @@ TEST(ParameterFile, RefusedFilesChangeNothing) {
         std::string message;
     };
     const std::string name = (folder / "bad.txt").string();
+    const std::string line14 = "Line 14 of \"" + name + "\" should hold Dx as one number, ";
+    std::string named = kDefaultParameterFile;
+    named.replace(named.find("\r\n0.016\r\n"), 9, "\r\nDx=abc\r\n");
+    std::string blank = kDefaultParameterFile;
+    blank.replace(blank.find("\r\n0.016\r\n"), 9, "\r\n\r\n");
     const Case cases[] = {
+        {named, line14 + "not \"Dx=abc\""},
+        {blank, line14 + "not \"\""},
+        {std::string(kDefaultParameterFile).substr(0, 200),
+         "Line 34 of \"" + name + "\" should hold Trop_left as one number, but the file ends before it"},
+        {"", "Line 1 of \"" + name +
+                 "\" should hold HalfSarcomereLength as one number, but the file ends before it"},
+        {"1\t2\r\n",
+         "Line 1 of \"" + name + "\" should hold HalfSarcomereLength as one number, not \"1\t2\""},
+        {"1\r\n2\r\n1E+5", "Line 3 of \"" + name + "\" should hold NumOfTimeSeg as one number, not \"1E+5\""},
+        {"1\r\n2\r\n3\r\n0.5.1",
+         "Line 4 of \"" + name + "\" should hold TtubuleAreafiberVol as one number, not \"0.5.1\""},
         {std::string(kDefaultParameterFile) + "\r\n7",
-         "File \"" + name + "\" holds more than 61 rows or more than 1 values in a row"},
-        {"1\t2\r\n", "File \"" + name + "\" holds more than 61 rows or more than 1 values in a row"},
+         "Line 62 of \"" + name + "\" holds \"7\", but a parameter file ends after line 61"},
         {"1\r\n2\r\n1E10",
          "Line 3 of \"" + name +
              "\" gives NumOfTimeSeg the value 10000000000, outside the range of a 32-bit integer"},
         {"1\r\n2\r\nNAN", "Line 3 of \"" + name +
                               "\" gives NumOfTimeSeg the value NAN, outside the range of a 32-bit integer"},
-        {"1\r\n2\r\n3\r\n0.5.1", "'0.5.1' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         core::writeWholeFile(folder / "bad.txt", c.content, core::WriteErrors::Stream);
         SimulationParameters p;
         p.Dx = 0.5;
-        try {
-            loadParameterFile(folder / "bad.txt", p);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const core::ZendralError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        p.Nt = 7;
+        EXPECT_EQ(errorOf([&] { loadParameterFile(folder / "bad.txt", p); }), c.message);
         EXPECT_EQ(p.Dx, 0.5);
+        EXPECT_EQ(p.Nt, 7);
         EXPECT_EQ(p.HalfSarcomereLength, 2);
     }
     SimulationParameters p;

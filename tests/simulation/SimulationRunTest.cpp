@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 #include "core/NumberText.h"
 #include "core/TextFile.h"
 #include "simulation/model/SimulationRun.h"
@@ -46,7 +47,7 @@ protected:
         env.regional.longTime = [](auto) { return std::string("00:00:00"); };
     }
     std::string run() {
-        checkRunGrid(session.params);
+        checkRunGrid(session.params, session.state, env.solver);
         beginRun(session, env);
         return performRun(session, env, progress);
     }
@@ -176,6 +177,37 @@ TEST_F(SimulationRunTest, GridsTheEquationsCannotWorkOn) {
         c.change(p);
         EXPECT_EQ(errorOf([&] { checkRunGrid(p); }), c.message);
     }
+}
+
+// A grid that needs more memory than the machine can give is refused before anything changes: no
+// flag, no start time, no log, no field, no file. What the earlier run's fields hold counts as given.
+TEST_F(SimulationRunTest, AGridThatCannotFitIsRefused) {
+    run();
+    const SimulationSession before = session;
+    const auto machine = core::availableMemorySource();
+    core::availableMemorySource() = [] { return std::uint64_t(1) << 30; }; // a machine that gives 1 GB
+    autoRunFlag = false;
+    session.params.Nr = 20000;
+    session.params.Nx = 20000;
+    const std::string refusal = errorOf([&] { run(); });
+    // The same grid again needs little more than what its fields hold.
+    session.params.Nr = before.params.Nr;
+    session.params.Nx = before.params.Nx;
+    core::availableMemorySource() = [] { return std::uint64_t(80) << 10; };
+    const std::string again = errorOf([&] { checkRunGrid(session.params, session.state); });
+    const std::string fresh = errorOf([&] { checkRunGrid(session.params); });
+    core::availableMemorySource() = machine;
+
+    EXPECT_EQ(refusal, "A run with Nr = 20000 and Nx = 20000 needs 54.4 GB of memory, more than the 1.0 GB "
+                       "this machine can give");
+    EXPECT_FALSE(autoRunFlag);
+    EXPECT_EQ(session.RunNumber, 1);
+    EXPECT_EQ(session.state.CaOGB, before.state.CaOGB);
+    EXPECT_EQ(files(), (std::vector<std::string>{"AutoReport.txt", "Buffer_Ca0.txt", "Buffer_Ca1.txt",
+                                                 "Buffer_Ca2.txt"}));
+    EXPECT_EQ(again, "no error");
+    EXPECT_EQ(fresh, "A run with Nr = 4 and Nx = 110 needs 98.6 KB of memory, more than the 80.0 KB this "
+                     "machine can give");
 }
 
 TEST_F(SimulationRunTest, FrameThatCannotBeCreatedEndsTheRun) {

@@ -1,5 +1,6 @@
 #include "actionpotential/model/ApModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zendral::actionpotential {
@@ -30,14 +31,22 @@ double temperatureFactor(double T) {
     return static_cast<double>(std::pow(2.5L, (L(T) - 22) / 10));
 }
 
-double Current_K(double T, double V, double n, double C_out, double C_in, double G) {
+double currentK(double V, double n, double E_K, double G) {
     const double n4 = n * n * n * n;
-    return G * n4 * (V - reversalPotential(T, C_out, C_in));
+    return G * n4 * (V - E_K);
+}
+
+double currentNa(double V, double m, double h, double E_Na, double G) {
+    const double m3 = m * m * m;
+    return G * m3 * h * (V - E_Na);
+}
+
+double Current_K(double T, double V, double n, double C_out, double C_in, double G) {
+    return currentK(V, n, reversalPotential(T, C_out, C_in), G);
 }
 
 double Current_Na(double T, double V, double m, double h, double C_out, double C_in, double G) {
-    const double m3 = m * m * m;
-    return G * m3 * h * (V - reversalPotential(T, C_out, C_in));
+    return currentNa(V, m, h, reversalPotential(T, C_out, C_in), G);
 }
 
 GatingRates gatingRates(double V, double Q, const RateConstants& k) {
@@ -66,38 +75,78 @@ CableCoefficients cableCoefficients(int N, double dr, double R_access, double C_
     return c;
 }
 
-namespace {
-
-// A (sign +1) or B (sign -1): the cable operator with the implicit or explicit sign.
-Tmatrix cableMatrix(int N, const CableCoefficients& c, int sign) {
-    Tmatrix A(N, N);
-    if (N < 1) return A;
+CableBands cableBands(int N, const CableCoefficients& c, bool implicit) {
+    CableBands b{Tarray(std::max(N, 0)), Tarray(std::max(N, 0)), Tarray(std::max(N, 0))};
+    if (N < 1) return b;
     const L lambda = c.lambda;
-    const L s = sign;
-    A[0][0] = static_cast<double>(1 + s * 8 * lambda);
-    if (N > 1) A[0][1] = static_cast<double>(-s * 8 * lambda);
+    const L s = implicit ? 1 : -1;
+    b.diag[0] = static_cast<double>(1 + s * 8 * lambda);
+    if (N > 1) b.upper[0] = static_cast<double>(-s * 8 * lambda);
     for (int i = 1; i < N - 1; ++i) {
-        A[i][i - 1] = static_cast<double>(-s * ((2 * L(i) - 1) / i) * lambda);
-        A[i][i] = static_cast<double>(1 + s * 4 * lambda);
-        A[i][i + 1] = static_cast<double>(-s * ((2 * L(i) + 1) / i) * lambda);
+        b.lower[i] = static_cast<double>(-s * ((2 * L(i) - 1) / i) * lambda);
+        b.diag[i] = static_cast<double>(1 + s * 4 * lambda);
+        b.upper[i] = static_cast<double>(-s * ((2 * L(i) + 1) / i) * lambda);
     }
     if (N > 1) {
-        A[N - 1][N - 2] = static_cast<double>(-s * 4 * lambda);
-        A[N - 1][N - 1] = static_cast<double>(1 + s * 4 * lambda + s * L(c.cN) * lambda * c.beta);
+        b.lower[N - 1] = static_cast<double>(-s * 4 * lambda);
+        b.diag[N - 1] = static_cast<double>(1 + s * 4 * lambda + s * L(c.cN) * lambda * c.beta);
+    }
+    return b;
+}
+
+namespace {
+
+// A or B as a dense N x N matrix.
+Tmatrix cableMatrix(int N, const CableCoefficients& c, bool implicit) {
+    Tmatrix A(N, N);
+    const CableBands b = cableBands(N, c, implicit);
+    for (int i = 0; i < N; ++i) {
+        if (i > 0) A[i][i - 1] = b.lower[i];
+        A[i][i] = b.diag[i];
+        if (i < N - 1) A[i][i + 1] = b.upper[i];
     }
     return A;
+}
+
+// One pass over the nodes: the new gates from the rates at the midpoint potentials (V + X)/2, with the
+// gates at the start of the step, and the ionic currents at the start-of-step potentials V.
+void nodePass(int N, const double* V, const double* X, const double* n, const double* m, const double* h,
+              double Q, const CableStepConstants& c, double E_Na, double E_K, double* I, double* nNew,
+              double* mNew, double* hNew) {
+    auto advance = [&c](double alpha, double beta, double g) {
+        const double half = c.dt * (alpha + beta) / 2;
+        return c.dt * alpha / (1 + half) + g * (1 - half) / (1 + half);
+    };
+    for (int j = 0; j < N; ++j) {
+        const double Vmid = (V[j] + X[j]) / 2;
+        const GatingRates r = gatingRates(Vmid, Q, c.rates);
+        const double nn = advance(r.alpha_n, r.beta_n, n[j]);
+        const double mm = advance(r.alpha_m, r.beta_m, m[j]);
+        const double hh = advance(r.alpha_h, r.beta_h, h[j]);
+        nNew[j] = nn;
+        mNew[j] = mm;
+        hNew[j] = hh;
+        I[j] = currentNa(V[j], mm, hh, E_Na, c.G_Na_t) + currentK(V[j], nn, E_K, c.G_K_t) +
+               c.G_Leak_t * (V[j] - c.E_L);
+    }
+}
+
+bool settled(int N, const Tarray& E, const Tarray& X) {
+    for (int j = 0; j < N; ++j)
+        if (!(std::fabs(E[j] - X[j]) <= 1e-8)) return false;
+    return true;
 }
 
 } // namespace
 
 Tmatrix Matrix_CN_implicit(int N, double dr, double R_access, double C_m, double G_L, double dt,
                            double sigma) {
-    return cableMatrix(N, cableCoefficients(N, dr, R_access, C_m, G_L, dt, sigma), +1);
+    return cableMatrix(N, cableCoefficients(N, dr, R_access, C_m, G_L, dt, sigma), true);
 }
 
 Tmatrix Matrix_CN_explicit(int N, double dr, double R_access, double C_m, double G_L, double dt,
                            double sigma) {
-    return cableMatrix(N, cableCoefficients(N, dr, R_access, C_m, G_L, dt, sigma), -1);
+    return cableMatrix(N, cableCoefficients(N, dr, R_access, C_m, G_L, dt, sigma), false);
 }
 
 Tmatrix Inverse_LU(int N, const Tmatrix& A) {
@@ -140,13 +189,13 @@ Tmatrix Tubule_step(int N, const Tarray& V, const Tarray& I_prev, double V_surfa
     const double cdt = c.dt / c.C_m;
     const double K = 2 * k.lambda * k.beta * k.cN * V_surface;
     const double Q = temperatureFactor(c.T);
-    // The part of each new potential that does not depend on the currents of this step: M·V, and at the
-    // mouth K times the last row of A_inv.
+    const double E_Na = reversalPotential(c.T, c.C_Na_out, c.C_Na_in);
+    const double E_K = reversalPotential(c.T, c.C_K_out, c.C_K_in);
     thread_local Tarray E, X, I, current;
     E.assign(N, 0);
     I.assign(N, 0);
     current.assign(N, 0);
-    // E[i] = Σ_k (M[i][k]·V[k] (+ K·A_inv[N-1][k] at the mouth) - c·A_inv[i][k]·current[k]).
+    // E[i] = Σ_k (M[i][k]·V[k] (+ K·A_inv[N-1][k] at the mouth) - c·A_inv[i][k]·current[k]·factor).
     auto iterate = [&](const Tarray& currentSum, double factor) {
         for (int i = 0; i < N; ++i) {
             const double* Mi = M[i];
@@ -168,29 +217,12 @@ Tmatrix Tubule_step(int N, const Tarray& V, const Tarray& I_prev, double V_surfa
     for (;;) {
         ++pass;
         X = E;
-        for (int j = 0; j < N; ++j) {
-            const double Vmid = (V[j] + X[j]) / 2;
-            const GatingRates r = gatingRates(Vmid, Q, c.rates);
-            auto advance = [&](double alpha, double beta, double g) {
-                const double half = c.dt * (alpha + beta) / 2;
-                return c.dt * alpha / (1 + half) + g * (1 - half) / (1 + half);
-            };
-            const double nn = advance(r.alpha_n, r.beta_n, n[j]);
-            const double mm = advance(r.alpha_m, r.beta_m, m[j]);
-            const double hh = advance(r.alpha_h, r.beta_h, h[j]);
-            result[2][j] = nn;
-            result[3][j] = mm;
-            result[4][j] = hh;
-            I[j] = Current_Na(c.T, V[j], mm, hh, c.C_Na_out, c.C_Na_in, c.G_Na_t) +
-                   Current_K(c.T, V[j], nn, c.C_K_out, c.C_K_in, c.G_K_t) + c.G_Leak_t * (V[j] - c.E_L);
-        }
+        nodePass(N, V.data(), X.data(), n.data(), m.data(), h.data(), Q, c, E_Na, E_K, I.data(), result[2],
+                 result[3], result[4]);
         for (int j = 0; j < N; ++j)
             current[j] = I_prev[j] + I[j];
         iterate(current, 0.5);
-        bool settled = true;
-        for (int j = 0; j < N; ++j)
-            settled = settled && std::fabs(E[j] - X[j]) <= 1e-8;
-        if (settled || pass >= kMaxCablePasses) break;
+        if (settled(N, E, X) || pass >= kMaxCablePasses) break;
     }
     for (int j = 0; j < N; ++j) {
         result[0][j] = E[j];
@@ -198,6 +230,80 @@ Tmatrix Tubule_step(int N, const Tarray& V, const Tarray& I_prev, double V_surfa
     }
     if (passes) *passes = pass;
     return result;
+}
+
+TridiagonalCable::TridiagonalCable(int N, const CableStepConstants& c)
+    : N_(N)
+    , c_(c)
+    , Q_(temperatureFactor(c.T))
+    , E_Na_(reversalPotential(c.T, c.C_Na_out, c.C_Na_in))
+    , E_K_(reversalPotential(c.T, c.C_K_out, c.C_K_in))
+    , cdt_(c.dt / c.C_m) {
+    const CableCoefficients k = cableCoefficients(N, c.dr, c.R_access, c.C_m, c.G_L, c.dt, c.sigma);
+    lambda_ = k.lambda;
+    beta_ = k.beta;
+    cN_ = k.cN;
+    B_ = cableBands(N, k, false);
+    const CableBands A = cableBands(N, k, true);
+    lower_ = A.lower;
+    inversePivot_.assign(N, 0);
+    upperOverPivot_.assign(N, 0);
+    for (int i = 0; i < N; ++i) {
+        const double pivot = i == 0 ? A.diag[0] : A.diag[i] - A.lower[i] * upperOverPivot_[i - 1];
+        inversePivot_[i] = 1 / pivot;
+        upperOverPivot_[i] = A.upper[i] / pivot;
+    }
+    Tarray ones(N, 1.0);
+    solve(ones);
+    mouthRowSum_ = N > 0 ? ones[N - 1] : 0;
+    BV_.assign(N, 0);
+    E_.assign(N, 0);
+    X_.assign(N, 0);
+    current_.assign(N, 0);
+}
+
+void TridiagonalCable::solve(Tarray& x) const {
+    const int N = N_;
+    if (N == 0) return;
+    x[0] *= inversePivot_[0];
+    for (int i = 1; i < N; ++i)
+        x[i] = (x[i] - lower_[i] * x[i - 1]) * inversePivot_[i];
+    for (int i = N - 2; i >= 0; --i)
+        x[i] -= upperOverPivot_[i] * x[i + 1];
+}
+
+int TridiagonalCable::step(const CableNodes& from, double V_surface, CableNodes& to) {
+    const int N = N_;
+    const double K = 2 * lambda_ * beta_ * cN_ * V_surface;
+    const double source = K * mouthRowSum_;
+    const double* V = from.V.data();
+    for (int i = 0; i < N; ++i) {
+        double bv = B_.diag[i] * V[i];
+        if (i > 0) bv += B_.lower[i] * V[i - 1];
+        if (i < N - 1) bv += B_.upper[i] * V[i + 1];
+        BV_[i] = bv;
+    }
+    // The new potentials for the currents I: A⁻¹·(B·V - c·I), plus the source at the mouth.
+    auto iterate = [&](const double* I, double factor) {
+        for (int i = 0; i < N; ++i)
+            E_[i] = BV_[i] - cdt_ * I[i] * factor;
+        solve(E_);
+        E_[N - 1] += source;
+    };
+    iterate(from.I.data(), 1.0);
+    int pass = 0;
+    for (;;) {
+        ++pass;
+        X_ = E_;
+        nodePass(N, V, X_.data(), from.n.data(), from.m.data(), from.h.data(), Q_, c_, E_Na_, E_K_,
+                 to.I.data(), to.n.data(), to.m.data(), to.h.data());
+        for (int j = 0; j < N; ++j)
+            current_[j] = from.I[j] + to.I[j];
+        iterate(current_.data(), 0.5);
+        if (settled(N, E_, X_) || pass >= kMaxCablePasses) break;
+    }
+    to.V = E_;
+    return pass;
 }
 
 } // namespace zendral::actionpotential

@@ -1,6 +1,7 @@
 #include "actionpotential/model/ApRun.h"
 
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextConvert.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zendral::actionpotential {
 
@@ -78,7 +80,31 @@ std::string num(double v) {
 
 } // namespace
 
-void checkApRun(const ApParameters& p, int& NT, int& N) {
+namespace {
+
+// The largest step count: the NT + 1 values of a row must be counted by a 32-bit integer.
+constexpr std::int64_t kMostSteps = 2147483646;
+
+} // namespace
+
+std::uint64_t apRunMemory(std::int64_t NT, std::int64_t N, CableSolver solver) {
+    using core::saturatingAdd;
+    using core::saturatingMultiply;
+    const auto steps = static_cast<std::uint64_t>(std::max<std::int64_t>(NT, 0)) + 1;
+    const auto nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(N, 0));
+    // The tubular potentials of every step; the surface potentials, the times and the stimulus; the
+    // cable's node vectors, bands and working vectors.
+    std::uint64_t values = saturatingMultiply(nodes, steps);
+    values = saturatingAdd(values, saturatingMultiply(3, steps));
+    values = saturatingAdd(values, saturatingMultiply(24, nodes));
+    // A, B, A⁻¹ and M, and the four working matrices of the inverse.
+    if (solver == CableSolver::DenseInverse)
+        values = saturatingAdd(values, saturatingMultiply(8, saturatingMultiply(nodes, nodes)));
+    return saturatingMultiply(values, sizeof(double));
+}
+
+void checkApRun(const ApParameters& p, int& NT, int& N, std::uint64_t extraBytesPerPoint,
+                CableSolver solver) {
     for (const auto& [name, value] : {std::pair<const char*, double>{"Delta_T", p.Delta_T},
                                       {"Delta_R", p.Delta_R},
                                       {"C_m", p.C_m},
@@ -87,48 +113,68 @@ void checkApRun(const ApParameters& p, int& NT, int& N) {
             throw core::ZendralError(std::string(name) + " = " + num(value) +
                                      ": a run needs it greater than 0");
     }
-    const auto steps = core::roundToInt32(L(p.t_end) / L(p.Delta_T));
-    if (!steps || *steps < 0)
-        throw core::ZendralError("t_end = " + num(p.t_end) + " and Delta_T = " + num(p.Delta_T) +
-                                 " give no step count from 0 to 2147483647");
-    const auto nodes = core::roundToInt32(L(p.Radius) / L(p.Delta_R));
-    if (!nodes || *nodes < 1 || *nodes == 2147483647)
-        throw core::ZendralError("Radius = " + num(p.Radius) + " and Delta_R = " + num(p.Delta_R) +
-                                 " give fewer than 2 cable nodes: a run needs at least 2");
-    NT = *steps;
-    N = *nodes + 1;
+    // The counts in 64 bits: a quotient beyond 2^62 can never be run, and is no count.
+    constexpr long double kBeyond = 4611686018427387904.0L;
+    const long double steps = core::roundHalfEven(L(p.t_end) / L(p.Delta_T));
+    const std::string stepCountError = "t_end = " + num(p.t_end) + " and Delta_T = " + num(p.Delta_T) +
+                                       " give no step count from 0 to " + std::to_string(kMostSteps);
+    if (!(steps >= 0 && steps < kBeyond)) throw core::ZendralError(stepCountError);
+    const long double nodes = core::roundHalfEven(L(p.Radius) / L(p.Delta_R));
+    const std::string radius = "Radius = " + num(p.Radius) + " and Delta_R = " + num(p.Delta_R);
+    if (!(nodes >= 1))
+        throw core::ZendralError(radius + " give fewer than 2 cable nodes: a run needs at least 2");
+    const auto steps64 = static_cast<std::int64_t>(steps);
+    const auto nodes64 = nodes < kBeyond ? static_cast<std::int64_t>(nodes) + 1 : std::int64_t(kBeyond);
+
+    std::uint64_t bytes = apRunMemory(steps64, nodes64, solver);
+    bytes = core::saturatingAdd(
+        bytes, core::saturatingMultiply(extraBytesPerPoint,
+                                        core::saturatingMultiply(static_cast<std::uint64_t>(nodes64),
+                                                                 static_cast<std::uint64_t>(steps64) + 1)));
+    core::requireMemory(bytes, "A run with t_end = " + num(p.t_end) + ", Delta_T = " + num(p.Delta_T) + ", " +
+                                   radius);
+
+    if (steps64 > kMostSteps) throw core::ZendralError(stepCountError);
+    if (nodes64 > 2147483647) throw core::ZendralError(radius + " give more than 2147483647 cable nodes");
+    NT = static_cast<int>(steps64);
+    N = static_cast<int>(nodes64);
 }
 
 bool inStimulus(const ApParameters& p, int i) {
     return L(p.t_stim) / L(p.Delta_T) <= i && i <= (L(p.t_stim) + L(p.duration)) / L(p.Delta_T);
 }
 
-void runActionPotential(const ApParameters& p, ApResults& results, const std::function<void(int)>& progress) {
+void runActionPotential(const ApParameters& p, ApResults& results, const std::function<void(int)>& progress,
+                        CableSolver solver) {
     int NT = 0, N = 0;
-    checkApRun(p, NT, N);
-    results.StepCount = NT;
-    results.NodeCount = N;
+    checkApRun(p, NT, N, 0, solver);
 
     const double T = p.Temperature;
     const double Q = temperatureFactor(T);
     const double E_L = leakReversalPotential(T, p.C_Na_out, p.C_K_out, p.C_K_in);
+    // The reversal potentials stay the same for the whole run.
+    const double E_Na = reversalPotential(T, p.C_Na_out, p.C_Na_in);
+    const double E_K = reversalPotential(T, p.C_K_out, p.C_K_in);
     const double G_Na_t = static_cast<double>(L(p.eta_Na) * p.G_Na);
     const double G_K_t = static_cast<double>(L(p.eta_K) * p.G_K);
     const double G_Leak_t = static_cast<double>(L(p.eta_Leak) * p.G_Leak);
     const RateConstants k{p.alpha_n, p.alpha_m, p.alpha_h, p.beta_n, p.beta_m, p.beta_h};
 
-    results.TubuleVoltage = Tmatrix(N, NT + 1);
-    results.SurfaceVoltage = Tmatrix(1, NT + 1);
-    results.Time.assign(static_cast<size_t>(NT) + 1, 0);
+    // The new results are made aside: the earlier ones stay whole until this run ends.
+    ApResults fresh;
+    fresh.StepCount = NT;
+    fresh.NodeCount = N;
+    fresh.TubuleVoltage = Tmatrix(N, NT + 1);
+    fresh.SurfaceVoltage = Tmatrix(1, NT + 1);
+    fresh.Time.assign(static_cast<size_t>(NT) + 1, 0);
     std::vector<double> stim(static_cast<size_t>(NT) + 1);
     for (int i = 0; i <= NT; ++i) {
         stim[i] = inStimulus(p, i) ? p.Amplitude : p.zero_level;
-        results.Time[i] = static_cast<double>(L(i) * p.Delta_T);
+        fresh.Time[i] = static_cast<double>(L(i) * p.Delta_T);
     }
 
     auto surfaceCurrent = [&](double V, double n, double m, double h) {
-        return Current_Na(T, V, m, h, p.C_Na_out, p.C_Na_in, p.G_Na) +
-               Current_K(T, V, n, p.C_K_out, p.C_K_in, p.G_K) + p.G_Leak * (V - E_L);
+        return currentNa(V, m, h, E_Na, p.G_Na) + currentK(V, n, E_K, p.G_K) + p.G_Leak * (V - E_L);
     };
 
     // Resting surface.
@@ -140,28 +186,50 @@ void runActionPotential(const ApParameters& p, ApResults& results, const std::fu
     double Itot = surfaceCurrent(V, n, m, h) - stim[0];
 
     // Resting cable.
-    Tarray Vt(N, p.V_Res), It(N), nt(N, n), mt(N, m), ht(N, h);
+    CableNodes cable(N), next(N);
     for (int j = 0; j < N; ++j) {
-        results.TubuleVoltage[j][0] = p.V_Res;
-        It[j] = Current_Na(T, p.V_Res, m, h, p.C_Na_out, p.C_Na_in, G_Na_t) +
-                Current_K(T, p.V_Res, n, p.C_K_out, p.C_K_in, G_K_t) + G_Leak_t * (p.V_Res - E_L);
+        fresh.TubuleVoltage[j][0] = p.V_Res;
+        cable.V[j] = p.V_Res;
+        cable.n[j] = n;
+        cable.m[j] = m;
+        cable.h[j] = h;
+        cable.I[j] = currentNa(p.V_Res, m, h, E_Na, G_Na_t) + currentK(p.V_Res, n, E_K, G_K_t) +
+                     G_Leak_t * (p.V_Res - E_L);
     }
-    const Tmatrix A = Matrix_CN_implicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
-    const Tmatrix B = Matrix_CN_explicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
-    const Tmatrix Ainv = Inverse_LU(N, A);
-    Tmatrix M(N, N);
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) {
-            double sum = 0;
-            for (int kk = 0; kk < N; ++kk)
-                sum += Ainv[i][kk] * B[kk][j];
-            M[i][j] = sum;
-        }
-    const CableStepConstants cable{p.Delta_R, p.R_access, p.C_Na_out, p.C_Na_in, p.C_K_out, p.C_K_in,
-                                   G_Na_t,    G_K_t,      G_Leak_t,   p.C_m,     k,         E_L,
-                                   T,         p.Delta_T,  p.G_L,      p.sigma};
+    const CableStepConstants constants{p.Delta_R, p.R_access, p.C_Na_out, p.C_Na_in, p.C_K_out, p.C_K_in,
+                                       G_Na_t,    G_K_t,      G_Leak_t,   p.C_m,     k,         E_L,
+                                       T,         p.Delta_T,  p.G_L,      p.sigma};
+    // The cable step from `cable` into `next`, driven by the surface potential Vs; the number of passes.
+    std::function<int(double)> cableStep;
+    std::optional<TridiagonalCable> tridiagonal;
+    Tmatrix Ainv, M;
+    if (solver == CableSolver::Tridiagonal) {
+        tridiagonal.emplace(N, constants);
+        cableStep = [&](double Vs) { return tridiagonal->step(cable, Vs, next); };
+    } else {
+        const Tmatrix A = Matrix_CN_implicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+        const Tmatrix B = Matrix_CN_explicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
+        Ainv = Inverse_LU(N, A);
+        M = Tmatrix(N, N);
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) {
+                double sum = 0;
+                for (int kk = 0; kk < N; ++kk)
+                    sum += Ainv[i][kk] * B[kk][j];
+                M[i][j] = sum;
+            }
+        cableStep = [&](double Vs) {
+            int passes = 0;
+            const Tmatrix R =
+                Tubule_step(N, cable.V, cable.I, Vs, constants, cable.n, cable.m, cable.h, Ainv, M, &passes);
+            Tarray* rows[] = {&next.V, &next.I, &next.n, &next.m, &next.h};
+            for (int row = 0; row < 5; ++row)
+                std::copy(R[row], R[row] + N, rows[row]->begin());
+            return passes;
+        };
+    }
 
-    results.SurfaceVoltage[0][0] = V;
+    fresh.SurfaceVoltage[0][0] = V;
     const double dt = p.Delta_T;
     for (int i = 1; i <= NT; ++i) {
         // Predictor.
@@ -177,55 +245,54 @@ void runActionPotential(const ApParameters& p, ApResults& results, const std::fu
         m = m + dt * (k1m + (rp.alpha_m - (rp.alpha_m + rp.beta_m) * mp)) / 2;
         h = h + dt * (k1h + (rp.alpha_h - (rp.alpha_h + rp.beta_h) * hp)) / 2;
         // The cable, driven by the surface potential of the previous step.
-        int passes = 0;
-        const Tmatrix R = Tubule_step(N, Vt, It, V, cable, nt, mt, ht, Ainv, M, &passes);
-        if (passes >= kMaxCablePasses) {
+        if (cableStep(V) >= kMaxCablePasses) {
             // Keep the steps done so far.
-            results.StepCount = i - 1;
-            Tmatrix tubule(N, i), surface(1, i);
-            for (int j = 0; j < N; ++j)
-                std::copy(results.TubuleVoltage[j], results.TubuleVoltage[j] + i, tubule[j]);
-            std::copy(results.SurfaceVoltage[0], results.SurfaceVoltage[0] + i, surface[0]);
-            results.TubuleVoltage = std::move(tubule);
-            results.SurfaceVoltage = std::move(surface);
-            results.Time.resize(static_cast<size_t>(i));
+            fresh.StepCount = i - 1;
+            fresh.TubuleVoltage.keepLeadingColumns(i);
+            fresh.SurfaceVoltage.keepLeadingColumns(i);
+            fresh.Time.resize(static_cast<size_t>(i));
+            results = std::move(fresh);
             throw core::ZendralError("The tubular cable did not settle at step " + std::to_string(i) +
                                      " within " + std::to_string(kMaxCablePasses) +
                                      " passes; the run stops there");
         }
         for (int j = 0; j < N; ++j)
-            results.TubuleVoltage[j][i] = R[0][j];
-        const double Iacc = (V - results.TubuleVoltage[N - 1][i]) / p.R_access;
+            fresh.TubuleVoltage[j][i] = next.V[j];
+        const double Iacc = (V - next.V[N - 1]) / p.R_access;
         const double Iion = surfaceCurrent(Vp, n, m, h);
         const double ItotNew = Iion - stim[i] + Iacc;
         V = V + dt * (k1V - ItotNew / p.C_m) / 2;
         Itot = ItotNew;
-        results.SurfaceVoltage[0][i] = V;
+        fresh.SurfaceVoltage[0][i] = V;
         r = gatingRates(V, Q, k);
-        for (int j = 0; j < N; ++j) {
-            Vt[j] = R[0][j];
-            It[j] = R[1][j];
-            nt[j] = R[2][j];
-            mt[j] = R[3][j];
-            ht[j] = R[4][j];
-        }
+        std::swap(cable, next);
         if (progress) progress(i);
     }
+    results = std::move(fresh);
 }
 
 void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
                         char decimalSeparator) {
-    std::string text;
-    text.reserve(static_cast<size_t>(LastIndex + 1) * static_cast<size_t>(std::max(Rows, 1)) * 20);
-    char buffer[core::kMaxRealTextLength];
+    // The text goes out in parts of about a megabyte, so that a long series never needs its whole text in
+    // memory; each part has room for the longest text of each of its values.
+    constexpr size_t kPart = 1 << 20;
+    const size_t longestLine = static_cast<size_t>(std::max(Rows, 0)) * (core::kMaxRealTextLength + 1) + 2;
+    std::string part(std::max(kPart, longestLine) + longestLine, '\0');
+    core::LineWriter file(FileName, core::LineWriter::Unfinished::Discard, core::WriteErrors::Stream);
+    char* p = part.data();
     for (int i = 0; i <= LastIndex; ++i) {
         for (int j = 0; j < Rows; ++j) {
-            text.append(buffer, core::formatReal(M[j][i], decimalSeparator, buffer));
-            text.push_back('\t');
+            p = core::formatReal(M[j][i], decimalSeparator, p);
+            *p++ = '\t';
         }
-        text += core::kLineEnd;
+        p = std::copy(core::kLineEnd.begin(), core::kLineEnd.end(), p);
+        if (static_cast<size_t>(p - part.data()) >= kPart) {
+            file.write(std::string_view(part.data(), static_cast<size_t>(p - part.data())));
+            p = part.data();
+        }
     }
-    core::writeWholeFile(FileName, text, core::WriteErrors::Stream);
+    file.write(std::string_view(part.data(), static_cast<size_t>(p - part.data())));
+    file.close();
 }
 
 std::string apParameterFileText(const std::array<std::string, kApParameterCount>& texts) {

@@ -3,6 +3,7 @@
 #include "actionpotential/model/ApModel.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,22 +51,37 @@ struct ApResults {
     std::vector<double> Time;
 };
 
-// The step and node counts of the parameters: NT = Round(t_end/Delta_T), N = Round(Radius/Delta_R) + 1.
-// Refuses, with a message naming the parameters, inputs the run cannot work on: fewer than two nodes, a
-// negative step count, counts beyond 32 bits, or a Delta_T, Delta_R, C_m or R_access that is not positive.
-void checkApRun(const ApParameters& p, int& NT, int& N);
+// How a run solves the cable: in O(N) by TridiagonalCable (the run's way), or with the dense inverse and
+// Tubule_step (the reference).
+enum class CableSolver { Tridiagonal, DenseInverse };
+
+// The bytes a run of NT steps on N nodes needs: its results and working arrays, and for the reference
+// solver the dense N x N matrices. Computed in 64 bits; a size too large to express saturates.
+std::uint64_t apRunMemory(std::int64_t NT, std::int64_t N, CableSolver solver);
+
+// The step and node counts of the parameters: NT = Round(t_end/Delta_T), N = Round(Radius/Delta_R) + 1,
+// computed in 64 bits. Refuses, with a message naming the parameters, inputs the run cannot work on: a
+// Delta_T, Delta_R, C_m or R_access that is not positive, fewer than two nodes, a run that needs more
+// memory than the machine can give (its results plus extraBytesPerPoint for each of its N x (NT + 1)
+// values, which a window that draws them may ask for), or counts beyond 32 bits.
+void checkApRun(const ApParameters& p, int& NT, int& N, std::uint64_t extraBytesPerPoint = 0,
+                CableSolver solver = CableSolver::Tridiagonal);
 
 // Whether step i lies in the stimulus pulse: t_stim/Delta_T <= i <= (t_stim + duration)/Delta_T.
 bool inStimulus(const ApParameters& p, int i);
 
 // The run: resting state, then NT steps of the surface membrane (predictor-corrector) coupled to the
-// tubular cable. progress(i) follows every step. When a cable step does not settle, the results keep
-// the steps done before it (StepCount says how many) and the run ends with a message naming the step.
+// tubular cable. progress(i) follows every step. The results are built aside and replace the earlier
+// ones only when the run ends; a run refused by checkApRun, or one that cannot get its memory, leaves
+// them as they were. When a cable step does not settle, the results keep the steps done before it
+// (StepCount says how many) and the run ends with a message naming the step.
 void runActionPotential(const ApParameters& p, ApResults& results,
-                        const std::function<void(int)>& progress = {});
+                        const std::function<void(int)>& progress = {},
+                        CableSolver solver = CableSolver::Tridiagonal);
 
 // The column writer: LastIndex + 1 lines, line i holding M[0][i] … M[Rows-1][i], each followed by TAB,
-// every line by CR LF; the text is built before the file is created.
+// every line by CR LF. The file is written whole or not at all (core/TextFile), its text in parts so that
+// a long series needs little memory beyond its values.
 void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
                         char decimalSeparator);
 

@@ -13,9 +13,7 @@ void plotMatrixText(std::string_view text, SurfaceSeries& series) {
         SurfaceSeries& series;
         int row = 0;
         int col = 0;
-        void value(std::string_view number) {
-            series.addXYZ(col++, core::textToFloat(number, '.'), row);
-        }
+        void value(std::string_view number) { series.addXYZ(col++, core::textToFloat(number, '.'), row); }
         void rowEnd() {
             col = 0;
             ++row;
@@ -59,8 +57,7 @@ int searchzvalue(const SurfaceSeries& series, int column, double level) {
             rowBelow = k - 1;
         }
     }
-    if (rowAbove < 0 || rowBelow < 0)
-        return std::max(std::max(rowAbove, rowBelow), 0);
+    if (rowAbove < 0 || rowBelow < 0) return std::max(std::max(rowAbove, rowBelow), 0);
     return static_cast<int>(core::roundHalfEven((static_cast<long double>(rowAbove) + rowBelow) / 2));
 }
 
@@ -83,11 +80,9 @@ std::string cutFileText(const SurfaceSeries& cut, char decimalSeparator) {
     const int rows = cut.NumZValues();
     const int columns = cut.NumXValues();
     for (int k = 1; k <= rows; ++k) {
-        if (k > 1)
-            text += core::kLineEnd;
+        if (k > 1) text += core::kLineEnd;
         for (int i = 1; i <= columns; ++i) {
-            if (i > 1)
-                text += "  ";
+            if (i > 1) text += "  ";
             text += core::realToText(cut.valueAt(i, k), decimalSeparator);
         }
     }
@@ -119,10 +114,15 @@ void readProfileText(std::string_view text, const std::function<void(int, double
     int index = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')
+        if ((c == 'I' || c == 'N') && core::detail::nonFiniteWordAt(text, i, number)) {
+            // "INF", "-INF" and "NAN", which the writer gives values that are not finite, are numbers too.
+            number.append(text.substr(i, 3));
+            i += 2;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E') {
             number.push_back(c);
-        else if (c == ',')
+        } else if (c == ',') {
             number.push_back('.');
+        }
         if (c == ' ') {
             add(index++, core::textToFloat(number, '.'));
             number.clear();

@@ -73,8 +73,9 @@ void forEachProfilePoint(const SurfaceSeries& series, ProfileType type, int firs
 std::string profileText(const std::vector<double>& values, char decimalSeparator);
 
 // Reads a profile file's text, calling add(index, value) for each value: digits, ".", "-" and "E" (a
-// comma as ".") make numbers, a space ends one, every other character is skipped; the last number of the
-// text counts without a space after it. A number that does not convert ends the read.
+// comma as ".") make numbers, and so do the words "INF", "-INF" and "NAN"; a space ends one, every other
+// character is skipped; the last number of the text counts without a space after it. A number that does
+// not convert ends the read.
 void readProfileText(std::string_view text, const std::function<void(int, double)>& add);
 
 } // namespace zendral::analysis

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace zendral::charts {
@@ -19,6 +20,12 @@ void SurfaceSeries::addXYZ(double x, double y, double z) {
     y_.push_back(y);
     z_.push_back(z);
     changed();
+}
+
+void SurfaceSeries::reserve(std::size_t count) {
+    x_.reserve(count);
+    y_.reserve(count);
+    z_.reserve(count);
 }
 
 void SurfaceSeries::clear() {
@@ -37,65 +44,95 @@ void SurfaceSeries::deleteRange(std::size_t start, std::size_t count) {
     changed();
 }
 
+std::int64_t SurfaceSeries::Axis::indexOf(double v) const {
+    if (regular) {
+        const double i = v - first;
+        return i == std::floor(i) && i >= 0 && i < static_cast<double>(count) ? static_cast<std::int64_t>(i)
+                                                                              : -1;
+    }
+    const auto it = std::lower_bound(values.begin(), values.end(), v);
+    return it != values.end() && *it == v ? it - values.begin() : -1;
+}
+
 void SurfaceSeries::buildGrid() const {
     if (gridValid_) return;
-    columns_.clear();
-    rows_.clear();
+    columns_ = Axis{};
+    rows_ = Axis{};
     cells_.clear();
+    cells_.shrink_to_fit();
+    sparseCells_.clear();
+    sparseCells_.shrink_to_fit();
     gridValid_ = true;
     if (x_.empty()) return;
-    if (grid_ == Grid::Irregular) {
-        columns_ = x_;
-        rows_ = z_;
-        for (auto* v : {&columns_, &rows_}) {
-            std::sort(v->begin(), v->end());
-            v->erase(std::unique(v->begin(), v->end()), v->end());
+    auto makeAxis = [this](const std::vector<double>& v, Axis& axis) {
+        if (grid_ == Grid::Irregular) {
+            axis.values = v;
+            std::sort(axis.values.begin(), axis.values.end());
+            axis.values.erase(std::unique(axis.values.begin(), axis.values.end()), axis.values.end());
+            axis.count = static_cast<std::int64_t>(axis.values.size());
+            return;
         }
-    } else {
-        const auto [minX, maxX] = std::minmax_element(x_.begin(), x_.end());
-        const auto [minZ, maxZ] = std::minmax_element(z_.begin(), z_.end());
-        for (double v = *minX; v <= *maxX; v += 1)
-            columns_.push_back(v);
-        for (double v = *minZ; v <= *maxZ; v += 1)
-            rows_.push_back(v);
-    }
-    const std::size_t nx = columns_.size();
-    cells_.assign(nx * rows_.size(), -1);
-    auto index = [this](const std::vector<double>& axis, double v) -> std::ptrdiff_t {
-        if (grid_ == Grid::Regular) {
-            const double i = v - axis.front();
-            return i == std::floor(i) && i >= 0 && i < static_cast<double>(axis.size())
-                       ? static_cast<std::ptrdiff_t>(i)
-                       : -1;
-        }
-        const auto it = std::lower_bound(axis.begin(), axis.end(), v);
-        return it != axis.end() && *it == v ? it - axis.begin() : -1;
+        // Every whole step from the smallest value up to the largest.
+        const auto [min, max] = std::minmax_element(v.begin(), v.end());
+        axis.regular = true;
+        axis.first = *min;
+        const double steps = std::floor(*max - *min) + 1;
+        axis.count = !(steps >= 1) ? 0 : steps < 2147483647.0 ? static_cast<std::int64_t>(steps) : 2147483647;
     };
+    makeAxis(x_, columns_);
+    makeAxis(z_, rows_);
+    if (columns_.count == 0 || rows_.count == 0) return;
+    const auto nx = static_cast<std::uint64_t>(columns_.count);
+    const auto nz = static_cast<std::uint64_t>(rows_.count);
+    const std::uint64_t points = x_.size();
+    const bool dense = nz <= (2 * points + 64) / nx; // nx·nz ≤ 2·points + 64, without overflow
+    if (dense)
+        cells_.assign(nx * nz, -1);
+    else
+        sparseCells_.reserve(points);
     for (std::size_t p = 0; p < x_.size(); ++p) {
-        const std::ptrdiff_t i = index(columns_, x_[p]);
-        const std::ptrdiff_t k = index(rows_, z_[p]);
-        if (i >= 0 && k >= 0)
-            cells_[static_cast<std::size_t>(k) * nx + static_cast<std::size_t>(i)] =
-                static_cast<std::int64_t>(p);
+        const std::int64_t i = columns_.indexOf(x_[p]);
+        const std::int64_t k = rows_.indexOf(z_[p]);
+        if (i < 0 || k < 0) continue;
+        const std::uint64_t key = static_cast<std::uint64_t>(k) * nx + static_cast<std::uint64_t>(i);
+        if (dense)
+            cells_[key] = static_cast<std::int64_t>(p);
+        else
+            sparseCells_.push_back({key, static_cast<std::int64_t>(p)});
     }
+    if (!dense) {
+        // Sorted by cell; of several points in one cell, the one added last answers.
+        std::stable_sort(sparseCells_.begin(), sparseCells_.end(),
+                         [](const Cell& a, const Cell& b) { return a.key < b.key; });
+        auto last = std::unique(sparseCells_.rbegin(), sparseCells_.rend(),
+                                [](const Cell& a, const Cell& b) { return a.key == b.key; });
+        sparseCells_.erase(sparseCells_.begin(), last.base());
+    }
+}
+
+std::int64_t SurfaceSeries::pointAt(std::int64_t i, std::int64_t k) const {
+    const std::uint64_t key = static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(columns_.count) +
+                              static_cast<std::uint64_t>(i);
+    if (!cells_.empty()) return cells_[key];
+    const auto it = std::lower_bound(sparseCells_.begin(), sparseCells_.end(), key,
+                                     [](const Cell& c, std::uint64_t v) { return c.key < v; });
+    return it != sparseCells_.end() && it->key == key ? it->point : -1;
 }
 
 int SurfaceSeries::NumXValues() const {
     buildGrid();
-    return static_cast<int>(columns_.size());
+    return static_cast<int>(columns_.count);
 }
 
 int SurfaceSeries::NumZValues() const {
     buildGrid();
-    return static_cast<int>(rows_.size());
+    return static_cast<int>(rows_.count);
 }
 
 std::optional<double> SurfaceSeries::tryValueAt(int xIndex, int zIndex) const {
     buildGrid();
-    if (xIndex < 1 || zIndex < 1 || xIndex > static_cast<int>(columns_.size()) ||
-        zIndex > static_cast<int>(rows_.size()))
-        return std::nullopt;
-    const std::int64_t p = cells_[static_cast<std::size_t>(zIndex - 1) * columns_.size() + (xIndex - 1)];
+    if (xIndex < 1 || zIndex < 1 || xIndex > columns_.count || zIndex > rows_.count) return std::nullopt;
+    const std::int64_t p = pointAt(xIndex - 1, zIndex - 1);
     if (p < 0) return std::nullopt;
     return y_[static_cast<std::size_t>(p)];
 }
@@ -108,12 +145,14 @@ double SurfaceSeries::valueAt(int xIndex, int zIndex) const {
 
 double SurfaceSeries::gridX(int xIndex) const {
     buildGrid();
-    return columns_.at(static_cast<std::size_t>(xIndex - 1));
+    if (xIndex < 1 || xIndex > columns_.count) throw std::out_of_range("SurfaceSeries::gridX");
+    return columns_.at(xIndex - 1);
 }
 
 double SurfaceSeries::gridZ(int zIndex) const {
     buildGrid();
-    return rows_.at(static_cast<std::size_t>(zIndex - 1));
+    if (zIndex < 1 || zIndex > rows_.count) throw std::out_of_range("SurfaceSeries::gridZ");
+    return rows_.at(zIndex - 1);
 }
 
 double SurfaceSeries::maxY() const {

@@ -32,6 +32,8 @@ public:
     Grid grid() const { return grid_; }
 
     void addXYZ(double x, double y, double z);
+    // Makes room for count points in all, so that adding them moves nothing.
+    void reserve(std::size_t count);
     std::size_t count() const { return x_.size(); }
     const std::vector<double>& xValues() const { return x_; }
     const std::vector<double>& yValues() const { return y_; }
@@ -77,10 +79,31 @@ private:
     std::vector<PaletteStep> palette_;
     std::uint64_t revision_ = 0;
 
-    // The grid, built when first asked for after a change.
+    // One direction of the grid: on an irregular grid the distinct values in increasing order, on a
+    // regular grid first, first + 1, ... (count values, not stored).
+    struct Axis {
+        std::vector<double> values;
+        double first = 0;
+        std::int64_t count = 0;
+        bool regular = false;
+        // The 0-based place of v, or -1 when v is not on the axis.
+        std::int64_t indexOf(double v) const;
+        double at(std::int64_t i) const { return regular ? first + static_cast<double>(i) : values[i]; }
+    };
+    // The point a cell (0-based column i, row k) answers with, or -1.
+    std::int64_t pointAt(std::int64_t i, std::int64_t k) const;
+
+    // The grid, built when first asked for after a change. Its memory follows the points, not the cells:
+    // a grid that the points fill at least half is a table of cells, row by row (-1 for an empty one);
+    // a sparser grid keeps only the cells that hold points, sorted by cell, for a binary search.
     mutable bool gridValid_ = false;
-    mutable std::vector<double> columns_, rows_; // X and Z of the grid columns and rows
-    mutable std::vector<std::int64_t> cells_;    // point index per cell, row by row; -1 for none
+    mutable Axis columns_, rows_;             // X and Z of the grid columns and rows
+    mutable std::vector<std::int64_t> cells_; // the table of cells, when the grid is dense enough
+    struct Cell {
+        std::uint64_t key; // row × columns + column
+        std::int64_t point;
+    };
+    mutable std::vector<Cell> sparseCells_; // otherwise the cells that hold points
     mutable bool aggregatesValid_ = false;
     mutable double max_ = 0, min_ = 0, sum_ = 0;
 };

@@ -131,7 +131,8 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
     result.ScanTable = core::TMatrix(positions, n);
     const char sep = in.decimalSeparator;
 
-    core::LineWriter log(in.base + ".txt");
+    // The log takes the result file's name at the end, or as far as it got when an error stops the scan.
+    core::LineWriter log(in.base + ".txt", core::LineWriter::Unfinished::KeepPartial);
     log.line("#######Final result#######");
     log.line("Start time: " + in.startText);
     log.line("Rad=" + std::to_string(p.Rad) + "; Position=" + std::to_string(p.Pos) +

@@ -1,5 +1,6 @@
 #include "simulation/model/FrameFile.h"
 
+#include "core/MemoryBudget.h"
 #include "core/NumberText.h"
 #include "core/TextFile.h"
 
@@ -22,8 +23,7 @@ void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& m
         return;
     }
     // Room for the longest texts; the text is then cut to what was written.
-    const size_t perLine = static_cast<size_t>(2 * cols - 1) * (core::kMaxRealTextLength + 1) + 2;
-    out.resize(perLine * rows);
+    out.resize(frameTextCapacity(rows, cols));
     char* p = out.data();
     // Each value but that of column 0 stands twice in its line, so it is formatted once and copied.
     thread_local std::vector<char> texts;
@@ -52,6 +52,14 @@ void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& m
 }
 
 } // namespace
+
+std::uint64_t frameTextCapacity(std::int64_t rows, std::int64_t cols) {
+    if (rows <= 0) return 0;
+    const std::uint64_t values = cols > 0 ? 2 * static_cast<std::uint64_t>(cols) - 1 : 0;
+    const std::uint64_t perLine =
+        core::saturatingAdd(core::saturatingMultiply(values, core::kMaxRealTextLength + 1), 2);
+    return core::saturatingMultiply(perLine, static_cast<std::uint64_t>(rows));
+}
 
 std::string frameText(int rows, int cols, const core::TMatrix& matrix, char decimalSeparator) {
     std::string text;

@@ -15,10 +15,12 @@ std::string parameterFileText(const SimulationParameters& p, char decimalSeparat
 void saveParameterFile(const std::filesystem::path& name, const SimulationParameters& p,
                        char decimalSeparator);
 
-// Reads a parameter file into the set and recomputes the derived constants. Integers (and the whole-number
-// real) take the value rounded half to even. Nothing changes when the file cannot be read, a value does not
-// convert, the file holds more than 61 values or more than one on a line, or an integer is outside the
-// 32-bit range. Missing lines read as 0.
+// Reads a parameter file into the set and recomputes the derived constants. The file holds the 61
+// numbers one a line and nothing else: lines end with CR LF, CR or LF, a number may have blanks or TABs
+// around it and a decimal comma, "INF", "-INF" and "NAN" are numbers, and blank lines may follow the
+// last. Integers (and the whole-number real) take the value rounded half to even. Any other file is
+// refused with a message naming the line that is wrong, and so is an integer outside the 32-bit range;
+// nothing changes then.
 void loadParameterFile(const std::filesystem::path& name, SimulationParameters& p);
 
 } // namespace zendral::simulation

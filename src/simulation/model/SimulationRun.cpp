@@ -1,7 +1,10 @@
 #include "simulation/model/SimulationRun.h"
 
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
+#include "core/NumberText.h"
 #include "simulation/model/CalciumEquation.h"
+#include "simulation/model/FrameFile.h"
 #include "simulation/model/GridOperators.h"
 #include "simulation/model/RestingEquilibria.h"
 #include "simulation/model/RunLog.h"
@@ -45,7 +48,40 @@ void checkBand(const SimulationParameters& p, const char* name, int T) {
 
 } // namespace
 
-void checkRunGrid(const SimulationParameters& p) {
+std::uint64_t runMemory(const SimulationParameters& p, SolverKind solver, const SimulationState& earlier) {
+    using core::saturatingAdd;
+    using core::saturatingMultiply;
+    const auto Nr = static_cast<std::uint64_t>(std::max(p.Nr, 0));
+    const auto Nx = static_cast<std::uint64_t>(std::max(p.Nx, 0));
+    const std::uint64_t field = saturatingMultiply(saturatingMultiply(Nr, Nx), sizeof(double));
+    // What the earlier fields hold, and the largest of them, which is still there when the last new
+    // field is made.
+    std::uint64_t held = 0, largest = 0;
+    for (const TMatrix* m : {&earlier.Ca, &earlier.Ca_half, &earlier.CaEGTA, &earlier.CaEGTA_half,
+                             &earlier.CaOGB, &earlier.CaOGB_half, &earlier.CaATP, &earlier.CaATP_half,
+                             &earlier.CaPar, &earlier.CaPar_half, &earlier.CaTrop, &earlier.CaTrop_half}) {
+        const std::uint64_t bytes = std::uint64_t(m->rows()) * std::uint64_t(m->cols()) * sizeof(double);
+        held += bytes;
+        largest = std::max(largest, bytes);
+    }
+    const std::uint64_t fields = saturatingAdd(saturatingMultiply(12, field), largest);
+    std::uint64_t bytes = fields > held ? fields - held : 0;
+    // Per species the operators and solvers of both directions; the calcium source line; the frame text
+    // with its formatted values.
+    bytes = saturatingAdd(bytes, saturatingMultiply(36 * sizeof(double), saturatingAdd(Nr, Nx)));
+    bytes =
+        saturatingAdd(bytes, saturatingMultiply(Nx, sizeof(double) + core::kMaxRealTextLength + sizeof(int)));
+    bytes = saturatingAdd(bytes, frameTextCapacity(Nr, Nx));
+    if (solver == SolverKind::Dense) {
+        // An augmented system of the longer direction, its solution and the line it is formed from.
+        const std::uint64_t N = std::max(Nr, Nx);
+        bytes = saturatingAdd(
+            bytes, saturatingMultiply(saturatingAdd(saturatingMultiply(N, N + 1), 2 * N), sizeof(double)));
+    }
+    return bytes;
+}
+
+void checkRunGrid(const SimulationParameters& p, const SimulationState& earlier, SolverKind solver) {
     if (p.Nr < 2)
         throw core::ZendralError("Nr = " + std::to_string(p.Nr) +
                                  " is too small: a run needs Nr of at least 2");
@@ -54,11 +90,12 @@ void checkRunGrid(const SimulationParameters& p) {
                                  " is too small: a run needs Nx of at least 2");
     checkBand(p, "T1", p.T1);
     checkBand(p, "T2", p.T2);
+    core::requireMemory(runMemory(p, solver, earlier),
+                        "A run with Nr = " + std::to_string(p.Nr) + " and Nx = " + std::to_string(p.Nx));
 }
 
 void beginRun(SimulationSession& session, const RunEnvironment& env) {
-    if (env.autoRunFlag)
-        *env.autoRunFlag = true;
+    if (env.autoRunFlag) *env.autoRunFlag = true;
     const auto now = env.now();
     session.times.RunStartDate = env.regional.shortDate(now);
     session.times.RunStartTime = env.regional.longTime(now);

@@ -54,10 +54,19 @@ struct RunEnvironment {
 // The message of a run whose Nt leaves the progress bar without a range.
 inline constexpr const char* kProgressRangeError = "QProgressBar property out of range";
 
+// The bytes a run on the grid of p needs beyond what the fields of the earlier run hold already: the
+// twelve fields (each made before the earlier one of its name goes), the operators and solvers of the
+// sweeps, the text of a frame and, for the dense solver, an augmented system. Computed in 64 bits;
+// saturates.
+std::uint64_t runMemory(const SimulationParameters& p, SolverKind solver, const SimulationState& earlier);
+
 // Refuses a grid the equations cannot work on (Nr < 2, Nx < 2, a release band outside columns
-// 1 … Nx-2) with a message naming the parameter, its value and the limit. Checked before anything of a
-// run happens.
-void checkRunGrid(const SimulationParameters& p);
+// 1 … Nx-2) with a message naming the parameter, its value and the limit, and a grid that needs more
+// memory than the machine can give ("A run with Nr = … and Nx = … needs … of memory, more than the …
+// this machine can give"). Checked before anything of a run happens; earlier is the state the run will
+// replace.
+void checkRunGrid(const SimulationParameters& p, const SimulationState& earlier = {},
+                  SolverKind solver = SolverKind::Band);
 
 // The start of every run: the automatic-run flag (when given) is set and the start date and time recorded.
 void beginRun(SimulationSession& session, const RunEnvironment& env);
