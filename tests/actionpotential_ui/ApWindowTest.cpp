@@ -5,6 +5,7 @@
 #include "actionpotential/ui/ActionPotentialProgressWindow.h"
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "app/StartUp.h"
+#include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 #include "shell/PaintNow.h"
 
@@ -128,6 +129,26 @@ private slots:
                 "Radius = 0 and Delta_R = 0.0002 give fewer than 2 cable nodes: a run needs at least 2"));
         QCOMPARE(w->results().StepCount, 2); // the earlier results stay
         QCOMPARE(w->tubuleSeries.count(), 3u * 21u);
+
+        // A run the machine cannot hold is refused with the memory it asks for; the earlier results stay.
+        w->editByName("Radius")->setText("0.004");
+        auto& memory = core::availableMemorySource();
+        const core::AvailableMemorySource machine = memory;
+        memory = [] { return std::uint64_t{1} << 20; };
+        w->editByName("t_end")->setText("100");
+        w->runAction->trigger();
+        memory = machine;
+        QVERIFY2(
+            dialogs_->lastMessage().startsWith("A run with t_end = 100, Delta_T = 0.001, Radius = 0.004 and "
+                                               "Delta_R = 0.0002 needs "),
+            qPrintable(dialogs_->lastMessage()));
+        QVERIFY(dialogs_->lastMessage().endsWith(" of memory, more than the 1.0 MB this machine can give"));
+        QCOMPARE(w->results().StepCount, 2);
+        QCOMPARE(w->tubuleSeries.count(), 3u * 21u);
+        QVERIFY(s.context.windows.latest<ActionPotentialProgressWindow>() == nullptr);
+        dialogs_->answer(folder_.filePath("kept"));
+        w->saveAction->trigger();
+        QVERIFY(QFile::exists(folder_.filePath("kept_ts.txt")));
     }
 
     void defaultRunUntilBothChartsAreDrawn() {

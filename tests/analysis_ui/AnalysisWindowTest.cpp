@@ -381,6 +381,13 @@ private slots:
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No value found at XZ: 4 12"));
         QCOMPARE(core::readWholeFile(folder_.filePath("z.txt").toStdString()),
                  std::string("150 180 210 240 270 300 "));
+        // A bad limit writes nothing: the earlier file of the name stays.
+        profile->positionEdit->setText("x");
+        dialogs_->answer(folder_.filePath("z"));
+        profile->saveButton->click();
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(core::readWholeFile(folder_.filePath("z.txt").toStdString()),
+                 std::string("150 180 210 240 270 300 "));
     }
 
     void chartEditorAndToolbar() {

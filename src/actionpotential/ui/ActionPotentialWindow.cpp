@@ -99,7 +99,10 @@ std::array<std::string, kApParameterCount> ActionPotentialWindow::texts() const 
 void ActionPotentialWindow::run() {
     const ApParameters p = convertApParameters(texts(), context_.regional.decimalSeparator);
     int NT = 0, N = 0;
-    checkApRun(p, NT, N);
+    // The charts hold every value of the run once more: the tubule surface a point of about 48 bytes
+    // for each value, the membrane line one for each step.
+    constexpr std::uint64_t kChartBytesPerValue = 48;
+    checkApRun(p, NT, N, kChartBytesPerValue);
 
     // A new progress window for every run, released when the run ends, also when an error ends it.
     auto progress = std::make_unique<ActionPotentialProgressWindow>(this);
@@ -133,6 +136,7 @@ void ActionPotentialWindow::fillCharts() {
     tubuleSeries.clear();
     const int NT = results_.StepCount;
     const int N = results_.NodeCount;
+    tubuleSeries.reserve(static_cast<std::size_t>(N) * (static_cast<std::size_t>(NT) + 1));
     QList<QPointF> line;
     line.reserve(NT + 1);
     for (int i = 0; i <= NT; ++i) {

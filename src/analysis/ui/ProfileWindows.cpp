@@ -91,12 +91,16 @@ void ProfileWindow::drawProfile() {
 void ProfileWindow::saveProfile() {
     if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
     const std::string name = (saveDialog.fileName + QStringLiteral(".txt")).toStdString();
-    core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
+    // The limits are read before the file is written, so that a bad limit leaves an earlier file of the
+    // name as it was.
     const int first = shell::integerOf(firstLimitEdit);
     const int second = shell::integerOf(secondLimitEdit);
     const int position = shell::integerOf(positionEdit);
     AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
+    if (!analysis) {
+        core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
+        return;
+    }
     std::vector<double> values;
     auto write = [&] {
         core::writeWholeFile(name, profileText(values, context_.regional.decimalSeparator),

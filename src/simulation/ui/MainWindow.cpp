@@ -270,14 +270,14 @@ void MainWindow::newFolder() {
 
 void MainWindow::run() {
     SimulationSession& session = context_.simulation;
-    // A grid the equations cannot work on is refused before anything else happens.
-    checkRunGrid(session.params);
-
     RunEnvironment env;
     env.workingFolder = workingFolder().toStdString();
     env.regional = context_.regional;
     env.random = &context_.random;
     env.autoRunFlag = &context_.confocal.AutoRunFlag;
+    // A grid the equations cannot work on, or one that cannot fit in memory, is refused before anything
+    // else happens.
+    checkRunGrid(session.params, session.state, env.solver);
     beginRun(session, env);
 
     if (autoBox->isChecked() && context_.confocal.AutoRunFlag && !links_.beforeAutomaticRun(*this)) return;
