@@ -69,6 +69,9 @@ private slots:
             if (!progress) return;
             picture = QGuiApplication::primaryScreen()->grabWindow(progress->winId()).toImage();
             lastTime = progress->timeLabel->text();
+            const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
+            if (!shots.isEmpty() && lastTime.toDouble() > 4 && !QFile::exists(shots + "/ap-progress.png"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/ap-progress.png");
             QCOMPARE(progress->windowTitle(), QStringLiteral("Running ..."));
         };
         held.arm();

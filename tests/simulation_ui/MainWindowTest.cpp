@@ -193,6 +193,9 @@ private slots:
             if (!qobject_cast<RunProgressWindow*>(window)) return;
             picture = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
             captions.append(window->windowTitle());
+            const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
+            if (!shots.isEmpty() && window->windowTitle() == QStringLiteral("Working..."))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/run-progress-screen.png");
         };
         held.arm();
         s.main()->runButton->click();
