@@ -2,6 +2,7 @@
 
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
+#include "shell/WindowLook.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -9,6 +10,7 @@
 namespace zendral::app {
 
 std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseconds) {
+    shell::keepWindowsOnScreen();
     auto splash = std::make_unique<SplashWindow>();
     context.windows.record(splash.get(), "SplashForm");
     splash->show();

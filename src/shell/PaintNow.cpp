@@ -45,9 +45,19 @@ bool fitsRGB32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
     return false;
 }
 
-// Puts the window's picture into its X window, once the window is viewable. False when it cannot (not
-// mapped in time, a visual the picture does not fit).
-bool putPicture(xcb_connection_t* c, QWidget* window) {
+// What the first paint of a window learns of its X window, so that the paints after it go without a
+// round trip to the server.
+struct Target {
+    QPointer<QWidget> window;
+    xcb_window_t id = 0;
+    QSize size;
+    std::uint8_t depth = 0;
+    xcb_gcontext_t gc = 0;
+};
+
+// The window's X window once it is viewable and takes a picture of Format_RGB32 as it is. False when it
+// does not: not mapped in time, a visual the picture does not fit.
+bool findTarget(xcb_connection_t* c, QWidget* window, Target& target) {
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
     xcb_flush(c);
     Reply<xcb_get_window_attributes_reply_t> attributes(nullptr, std::free);
@@ -63,26 +73,41 @@ bool putPicture(xcb_connection_t* c, QWidget* window) {
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr),
                                              std::free);
     if (!geometry || !fitsRGB32(c, geometry->depth, attributes->visual)) return false;
+    if (target.gc != 0) xcb_free_gc(c, target.gc);
+    target.window = window;
+    target.id = id;
+    target.size = QSize(geometry->width, geometry->height);
+    target.depth = geometry->depth;
+    target.gc = xcb_generate_id(c);
+    xcb_create_gc(c, target.gc, id, 0, nullptr);
+    return true;
+}
 
-    const qreal ratio = window->devicePixelRatioF();
-    QImage picture(geometry->width, geometry->height, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(ratio);
+// Puts the window's picture into its X window.
+bool putPicture(xcb_connection_t* c, QWidget* window) {
+    // The window painted last: a progress window is painted again and again.
+    static Target target;
+    const bool known = target.window == window && target.id == window->winId() &&
+                       target.size == window->size() * window->devicePixelRatio();
+    if (!known && !findTarget(c, window, target)) return false;
+
+    static QImage picture;
+    if (picture.size() != target.size) picture = QImage(target.size, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(window->devicePixelRatioF());
     picture.fill(window->palette().window().color());
     window->render(&picture);
 
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, id, 0, nullptr);
     // A request holds at most the server's maximum length: the picture goes in bands of rows.
     const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
     const int rowBytes = static_cast<int>(picture.bytesPerLine());
     const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(rowBytes)));
     for (int top = 0; top < picture.height(); top += bandRows) {
         const int rows = std::min(bandRows, picture.height() - top);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, static_cast<std::uint16_t>(picture.width()),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, geometry->depth,
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.id, target.gc,
+                      static_cast<std::uint16_t>(picture.width()), static_cast<std::uint16_t>(rows), 0,
+                      static_cast<std::int16_t>(top), 0, target.depth,
                       static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
     }
-    xcb_free_gc(c, gc);
     xcb_flush(c);
     return true;
 }

@@ -141,11 +141,12 @@ void drawaxis(Scene& scene, double X, double Y, double Z) {
     line({0, 0, 255}, 0, 0, Z);
 }
 
-void drawShow(Scene& scene, const Volume& V, double M) {
+void drawShow(Scene& scene, const Volume& V, double M, const std::function<void(int x)>& slice) {
     const int R = V.na() / 2;
     const int H = V.na() - 1;
     if (V.nb() != V.na()) return; // not a fibre volume: its cross-section is square
-    for (int x = 0; x < V.nx(); ++x)
+    for (int x = 0; x < V.nx(); ++x) {
+        if (slice) slice(x);
         for (int a = 0; a < R; ++a)
             for (int b = 0; b < R; ++b) {
                 const double v = V.at(x, a, b);
@@ -154,15 +155,17 @@ void drawShow(Scene& scene, const Volume& V, double M) {
                 const float fx = x, fa = a, fb = b, ma = H - a, mb = H - b;
                 addPoints(scene, {fx, fa, fb, fx, ma, fb, fx, fa, mb, fx, ma, mb});
             }
+    }
 }
 
-void drawChop(Scene& scene, const Volume& V, double M) {
+void drawChop(Scene& scene, const Volume& V, double M, const std::function<void(int x)>& slice) {
     const int R = V.na() / 2;
     const int H = V.na() - 1;
     if (V.nb() != V.na()) return;
     const int b0 = static_cast<int>(core::roundHalfEven(5.0L * H / 11));
     const int b1 = static_cast<int>(core::roundHalfEven(6.0L * H / 11));
-    for (int x = 0; x < V.nx(); ++x)
+    for (int x = 0; x < V.nx(); ++x) {
+        if (slice) slice(x);
         for (int a = 0; a < R; ++a)
             for (int b = b0; b <= b1; ++b) {
                 const double v = V.at(x, a, b);
@@ -171,6 +174,7 @@ void drawChop(Scene& scene, const Volume& V, double M) {
                 const float fx = x, fa = a, fb = b, ma = H - a;
                 addPoints(scene, {fx, fa, fb, fx, ma, fb});
             }
+    }
 }
 
 void drawRings(Scene& scene, const Volume& V, double M) {

@@ -4,6 +4,7 @@
 #include "confocal/model/Volume.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace zendral::confocal {
@@ -83,11 +84,12 @@ void drawaxis(Scene& scene, double X, double Y, double Z);
 
 // The whole volume (C × 2R × 2R) as points of size 4: every cell of the quarter a, b < R that is neither
 // 0 nor NaN, in its palette colour against M, mirrored across the two middle planes of the cross-section.
-void drawShow(Scene& scene, const Volume& V, double M);
+// slice(x) runs before each slice is drawn.
+void drawShow(Scene& scene, const Volume& V, double M, const std::function<void(int x)>& slice = {});
 
 // The slab b = Round(5H/11) … Round(6H/11) (H = 2R - 1) of the half a < R, mirrored across the middle
-// plane of a, as points of size 4.
-void drawChop(Scene& scene, const Volume& V, double M);
+// plane of a, as points of size 4; slice(x) runs before each slice.
+void drawChop(Scene& scene, const Volume& V, double M, const std::function<void(int x)>& slice = {});
 
 // One ring of width 5 per slice around the fibre axis, coloured by the cell at the ring's angle 0:
 // the end slices as filled polygons first, then the others as closed lines.

@@ -28,6 +28,7 @@ DataCheckWindow::DataCheckWindow(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(bar);
+    shell::fitCaption(this);
     shell::centreOnScreen(this);
 }
 
@@ -40,6 +41,7 @@ LoadingWindow::LoadingWindow(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(bar);
+    shell::fitCaption(this);
     shell::centreOnScreen(this);
 }
 
@@ -63,7 +65,9 @@ ConvolutionWindow::ConvolutionWindow(QWidget* owner)
         top += 48;
     }
     label->setGeometry(240, 13, 60, 16);
+    // Above the middle of the screen, where the loading window of the view drawn next does not cover it.
     shell::centreOnScreen(this);
+    move(x(), y() - height() / 2 - 60);
 }
 
 } // namespace zendral::confocal

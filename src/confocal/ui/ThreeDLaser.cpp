@@ -8,6 +8,7 @@
 #include "core/Rounding.h"
 #include "shell/FieldText.h"
 #include "shell/PaintNow.h"
+#include "shell/WindowLook.h"
 
 namespace zendral::confocal {
 
@@ -22,14 +23,14 @@ public:
     void frameStart(int f, int n, int K) override {
         window_ = std::make_unique<LoadingWindow>(&owner_);
         windows_.record(window_.get(), "Form10");
-        window_->show();
         window_->setWindowTitle(QStringLiteral("Orvane -Loading Laser- %1/%2").arg(f + 1).arg(n));
+        shell::fitCaption(window_.get());
+        shell::centreOnScreen(window_.get());
         window_->bar->setMinimum(0);
         window_->bar->setMaximum(K);
         window_->bar->setValue(0);
-        // A frame takes milliseconds: its window is painted with the throttled repaints, not at once, so
-        // that 400 frames do not spend seconds mapping windows.
-        shell::paintProgress(window_.get());
+        window_->show();
+        shell::paintProgress(window_.get(), true);
     }
     void position(int) override {
         window_->bar->setValue(window_->bar->value() + 1);
@@ -63,7 +64,7 @@ void ThreeDWindow::openLaser() {
 }
 
 bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
-    if (!hasBaseline_ || baseline_.ZeroFrame.empty()) {
+    if (baseline_.ZeroFrame.empty()) {
         message(QStringLiteral("Must select 0 file"));
         return false;
     }

@@ -21,16 +21,16 @@ public:
         bar->setMinimum(0);
         bar->setValue(0);
         labelOf(pass)->setText(QStringLiteral("%1 in progress").arg(QLatin1Char(pass)));
-        shell::paintProgress(&window_, true);
+        shell::paintNow(&window_);
     }
     void passStep(char pass) override {
         QProgressBar* bar = barOf(pass);
         bar->setValue(bar->value() + 1);
-        shell::paintProgress(&window_);
+        shell::paintNow(&window_);
     }
     void passEnd(char pass) override {
         labelOf(pass)->setText(QStringLiteral("%1 finished").arg(QLatin1Char(pass)));
-        shell::paintProgress(&window_, true);
+        shell::paintNow(&window_);
     }
 
 private:
@@ -111,9 +111,8 @@ void ThreeDWindow::showFrame() {
           std::pair{moveZUpDown, moveZLabel}, std::pair{rotateXUpDown, rotateXLabel},
           std::pair{rotateYUpDown, rotateYLabel}, std::pair{rotateZUpDown, rotateZLabel}})
         label->setText(QString::number(upDown->position()));
-    drawView(V, [&](Scene& scene) { drawShow(scene, V, state.GlobalMax); });
-    optionsGroup->show();
-    optionsGroup->setEnabled(true);
+    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawShow(scene, V, state.GlobalMax, slice); });
+    showOptions();
     chopButton->setEnabled(true);
     status(QStringLiteral("3D Finished"));
 }
@@ -130,27 +129,35 @@ void ThreeDWindow::chopFrame() {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
-    optionsGroup->show();
-    optionsGroup->setEnabled(true);
+    showOptions();
     state.DisplayMode = "chop";
     animationTimer->stop();
     const Volume V = frameVolume(n, QString());
-    drawView(V, [&](Scene& scene) { drawChop(scene, V, state.GlobalMax); });
-    optionsGroup->show();
-    optionsGroup->setEnabled(true);
+    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawChop(scene, V, state.GlobalMax, slice); });
+    showOptions();
     status(QStringLiteral("3D Finished"));
 }
 
-void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&)>& draw) {
+void ThreeDWindow::showOptions() {
+    // The group lies on the options panel: both are shown.
+    optionsPanel->show();
+    optionsGroup->show();
+    optionsGroup->setEnabled(true);
+}
+
+void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&, const SliceHook&)>& draw) {
     auto progress = std::make_unique<LoadingWindow>(this);
     context_.windows.record(progress.get(), "Form10");
-    progress->show();
     progress->bar->setRange(0, V.nx());
     progress->bar->setValue(0);
+    progress->show();
+    shell::paintNow(progress.get());
     Scene scene = viewMatrix_.beginDrawing(controls());
-    draw(scene);
-    progress->bar->setValue(V.nx());
-    shell::paintProgress(progress.get(), true);
+    // The bar steps once per slice, and the window is painted with it.
+    draw(scene, [&](int x) {
+        progress->bar->setValue(x + 1);
+        shell::paintNow(progress.get());
+    });
     viewMatrix_.endDrawing(scene);
     scaleEdit->setText(QStringLiteral("1"));
     progress.reset();
@@ -207,8 +214,7 @@ void ThreeDWindow::play() {
         return;
     }
     state.DisplayMode = state.DisplayMode == "chop" ? "playchop" : "play";
-    optionsGroup->show();
-    optionsGroup->setEnabled(true);
+    showOptions();
     animationTimer->start();
 }
 

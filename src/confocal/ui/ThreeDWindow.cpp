@@ -319,12 +319,12 @@ void ThreeDWindow::setZero() {
         progress->show();
         progress->bar->setMaximum(maximum);
         progress->bar->setValue(1);
-        shell::paintProgress(progress.get(), true);
+        shell::paintNow(progress.get());
     };
     w.progressStep = [&](int position, const std::string& label) {
         progress->bar->setValue(position);
         progress->label->setText(QString::fromStdString(label));
-        shell::paintProgress(progress.get(), label.empty());
+        shell::paintNow(progress.get());
     };
     w.progressClose = [&] { progress.reset(); };
     struct Enable {
@@ -337,8 +337,7 @@ void ThreeDWindow::setZero() {
             window.convBox->setEnabled(window.convBox->isEnabled() || w.convEnabled);
         }
     } enable{*this, w};
-    baseline_ = Baseline();
-    hasBaseline_ = true;
+    // The baseline changes only when "Set 0" goes ahead: "No selected file" keeps the one set before.
     confocal::set0(context_.confocal, baseline_, w);
 }
 

@@ -137,7 +137,10 @@ private:
     ViewControls controls() const;
     // A view drawn with its loading window: the recording is framed by the accumulated view matrix and
     // replaces the drawing surface's scene.
-    void drawView(const Volume& V, const std::function<void(Scene&)>& draw);
+    using SliceHook = std::function<void(int x)>;
+    void drawView(const Volume& V, const std::function<void(Scene&, const SliceHook&)>& draw);
+    // Shows and enables the "Options" group.
+    void showOptions();
     void redrawForMode(bool startAnimation);
     void status(const QString& text) const;
     void message(const QString& text);
@@ -147,7 +150,6 @@ private:
     shell::AppContext& context_;
     ThreeDLinks links_;
     Baseline baseline_;
-    bool hasBaseline_ = false;
     ViewMatrix viewMatrix_;
     std::map<int, std::unique_ptr<CrossSection>> crossSections_;
     QWidget* strip_;

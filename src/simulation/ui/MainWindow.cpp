@@ -40,7 +40,7 @@ public:
     }
     void caption(const std::string& text) override {
         window_->setWindowTitle(QString::fromStdString(text));
-        shell::paintProgress(window_.get(), true);
+        shell::paintNow(window_.get());
     }
     void log(const std::string& text) override {
         // The log keeps CR LF line ends; the memo shows lines.
@@ -54,7 +54,7 @@ public:
     void advance() override {
         QProgressBar* bar = window_->bar;
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
-        shell::paintProgress(window_.get(), bar->value() == bar->maximum());
+        shell::paintNow(window_.get());
     }
     void close() override { window_.reset(); }
 
