@@ -57,8 +57,9 @@ void BM_StepGaussJordan(benchmark::State& state) {
 BENCHMARK(BM_StepBand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGaussJordan)->Unit(benchmark::kMillisecond);
 
-// Values like those of a frame: dye-bound calcium between a few and a hundred µM.
-void BM_FormatReal(benchmark::State& state) {
+// Values like those of a frame: dye-bound calcium between a few and a hundred µM; the formatter beside its
+// exact-digits reference.
+void formatWith(benchmark::State& state, char* (*format)(double, char, char*)) {
     std::mt19937_64 engine(7);
     std::uniform_real_distribution<double> dist(0, 120);
     std::vector<double> values(4096);
@@ -67,11 +68,18 @@ void BM_FormatReal(benchmark::State& state) {
     char buffer[core::kMaxRealTextLength];
     for (auto _ : state) {
         for (double v : values)
-            benchmark::DoNotOptimize(core::formatReal(v, '.', buffer));
+            benchmark::DoNotOptimize(format(v, '.', buffer));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
+void BM_FormatReal(benchmark::State& state) {
+    formatWith(state, core::formatReal);
+}
+void BM_FormatRealReference(benchmark::State& state) {
+    formatWith(state, core::formatRealReference);
+}
 BENCHMARK(BM_FormatReal);
+BENCHMARK(BM_FormatRealReference);
 
 void BM_DefaultRun(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "zendral-bench-run";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -77,9 +78,118 @@ int roundsUpFromShortest(double ax, const char* digits, int count) {
     return rest > 0.5 ? 1 : 0;
 }
 
+// Lays out n significant digits (no trailing zeros) of the value d.dd…·10^exponent: fixed notation for
+// -4 <= exponent < 15, otherwise mantissa, "E" and exponent.
+char* layOut(bool negative, const char* digits, int n, int exponent, char decimalSeparator, char* p) {
+    if (negative) *p++ = '-';
+    if (exponent >= -4 && exponent < kSignificant) {
+        if (exponent >= 0) {
+            for (int i = 0; i <= exponent; ++i)
+                *p++ = i < n ? digits[i] : '0';
+            if (n > exponent + 1) {
+                *p++ = decimalSeparator;
+                for (int i = exponent + 1; i < n; ++i)
+                    *p++ = digits[i];
+            }
+        } else {
+            *p++ = '0';
+            *p++ = decimalSeparator;
+            for (int i = 0; i < -exponent - 1; ++i)
+                *p++ = '0';
+            for (int i = 0; i < n; ++i)
+                *p++ = digits[i];
+        }
+        return p;
+    }
+    *p++ = digits[0];
+    if (n > 1) {
+        *p++ = decimalSeparator;
+        for (int i = 1; i < n; ++i)
+            *p++ = digits[i];
+    }
+    *p++ = 'E';
+    if (exponent < 0) {
+        *p++ = '-';
+        exponent = -exponent;
+    }
+    return std::to_chars(p, p + 4, exponent).ptr;
+}
+
+static_assert(std::numeric_limits<long double>::digits == 64, "extended precision with a 64-bit mantissa");
+
+// 10^0 … 10^27, all exact in extended precision (5^27 < 2^64).
+constexpr long double kPowersOfTen[28] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
+
+long double timesPowerOfTen(long double v, int k) {
+    return k >= 0 ? v * kPowersOfTen[k] : v / kPowersOfTen[-k];
+}
+
+constexpr char kDigitPairs[] = "0001020304050607080910111213141516171819"
+                               "2021222324252627282930313233343536373839"
+                               "4041424344454647484950515253545556575859"
+                               "6061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the four digits of v < 10000 at out.
+void writeFourDigits(std::uint32_t v, char* out) {
+    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+}
+
+// Writes the sixteen digits of v < 10^16 (leading zeros included) at out, in four independent groups.
+void writeSixteenDigits(std::uint64_t v, char* out) {
+    const auto high = static_cast<std::uint32_t>(v / 100000000);
+    const auto low = static_cast<std::uint32_t>(v % 100000000);
+    writeFourDigits(high / 10000, out);
+    writeFourDigits(high % 10000, out + 4);
+    writeFourDigits(low / 10000, out + 8);
+    writeFourDigits(low % 10000, out + 12);
+}
+
+// The quick way to the fifteen digits of |x| for about 1E-13 <= |x| < 1E41. With E the decimal exponent,
+// y = |x|·10^(14-E) is formed in extended precision with an exact power of ten, so y < 2^50 carries one
+// rounding of at most 2^-14; rounding y to a whole number gives the digits unless y lies so near a half
+// that this error could tip it. Returns false then (and outside the range): the exact digits decide.
+// Writes a zero and the fifteen digits to sixteen.
+// E is taken as the exponent that puts y in [1E14, 1E15). Where y sits right at 1E14 or 1E15 that may be
+// one off from the exact value's exponent, yet both roundings read 1·10^E.
+bool fifteenDigitsQuickly(double ax, char* sixteen, int& exponent) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &ax, sizeof bits);
+    const int binaryExponent = static_cast<int>(bits >> 52) - 1023; // ax is not negative
+    int E = (binaryExponent * 78913) >> 18; // floor(binaryExponent·log10 2): E, or one below it
+    if (E < -13 || E > 40) return false;    // 10^(14-E) must stay exact, also for E + 1
+    const long double v = ax;
+    long double y = timesPowerOfTen(v, kSignificant - 1 - E);
+    if (y >= 1e15L) {
+        ++E;
+        y = timesPowerOfTen(v, kSignificant - 1 - E);
+    }
+    if (y < 1e14L || y >= 1e15L) return false;
+    // Adding 2^63 rounds y to the nearest whole number r and leaves 2^63 + r as the 64-bit mantissa.
+    constexpr long double kTwoTo63 = 9223372036854775808.0L;
+    const long double shifted = y + kTwoTo63;
+    const long double fraction = y - (shifted - kTwoTo63); // exact, within [-1/2, 1/2]
+    constexpr long double kUndecided = 0.5L - 0x1p-13L;
+    if (fraction >= kUndecided || fraction <= -kUndecided) return false;
+    std::uint64_t mantissa = 0;
+    std::memcpy(&mantissa, &shifted, sizeof mantissa);
+    std::uint64_t d = mantissa - (std::uint64_t{1} << 63);
+    if (d == 1000000000000000ULL) { // 9.99…9 rounded up to 10.00…0
+        d = 100000000000000ULL;
+        ++E;
+    }
+    writeSixteenDigits(d, sixteen);
+    exponent = E;
+    return true;
+}
+
 } // namespace
 
-char* formatReal(double x, char decimalSeparator, char* out) {
+char* formatRealReference(double x, char decimalSeparator, char* out) {
     if (std::isnan(x)) return copyText("NAN", out);
     if (std::isinf(x)) return copyText(x < 0 ? "-INF" : "INF", out);
     if (x == 0) return copyText("0", out);
@@ -115,40 +225,20 @@ char* formatReal(double x, char decimalSeparator, char* out) {
     int n = count;
     while (n > 1 && digits[n - 1] == '0')
         --n;
+    return layOut(x < 0, digits, n, exponent, decimalSeparator, out);
+}
 
-    char* p = out;
-    if (x < 0) *p++ = '-';
-    if (exponent >= -4 && exponent < kSignificant) {
-        if (exponent >= 0) {
-            for (int i = 0; i <= exponent; ++i)
-                *p++ = i < n ? digits[i] : '0';
-            if (n > exponent + 1) {
-                *p++ = decimalSeparator;
-                for (int i = exponent + 1; i < n; ++i)
-                    *p++ = digits[i];
-            }
-        } else {
-            *p++ = '0';
-            *p++ = decimalSeparator;
-            for (int i = 0; i < -exponent - 1; ++i)
-                *p++ = '0';
-            for (int i = 0; i < n; ++i)
-                *p++ = digits[i];
-        }
-        return p;
-    }
-    *p++ = digits[0];
-    if (n > 1) {
-        *p++ = decimalSeparator;
-        for (int i = 1; i < n; ++i)
-            *p++ = digits[i];
-    }
-    *p++ = 'E';
-    if (exponent < 0) {
-        *p++ = '-';
-        exponent = -exponent;
-    }
-    return std::to_chars(p, p + 4, exponent).ptr;
+char* formatReal(double x, char decimalSeparator, char* out) {
+    char sixteen[16];
+    int exponent = 0;
+    // Zero, NaN and the infinities fall outside the quick range (their exponent bits are all 0 or all 1).
+    if (!fifteenDigitsQuickly(std::fabs(x), sixteen, exponent))
+        return formatRealReference(x, decimalSeparator, out);
+    const char* digits = sixteen + 1;
+    int n = kSignificant;
+    while (digits[n - 1] == '0')
+        --n;
+    return layOut(x < 0, digits, n, exponent, decimalSeparator, out);
 }
 
 std::string realToText(double x, char decimalSeparator) {

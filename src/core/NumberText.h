@@ -13,6 +13,9 @@ inline constexpr int kMaxRealTextLength = 24;
 // exponent (2E-6, 1.4E-6, 1E15); "INF", "-INF" and "NAN" for values that are not finite. Halves of the
 // last digit round away from zero, judged on the exact binary value. out needs kMaxRealTextLength bytes.
 char* formatReal(double x, char decimalSeparator, char* out);
+// The same text from the value's exact decimal digits: slower, and the reference formatReal is checked
+// against; formatReal falls back on it where its quick rounding cannot decide.
+char* formatRealReference(double x, char decimalSeparator, char* out);
 
 std::string realToText(double x, char decimalSeparator = '.');
 std::string intToText(std::int64_t v);
