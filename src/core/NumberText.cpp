@@ -1,6 +1,7 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -80,7 +81,8 @@ int roundsUpFromShortest(double ax, const char* digits, int count) {
 
 // Lays out n significant digits (no trailing zeros) of the value d.dd…·10^exponent: fixed notation for
 // -4 <= exponent < 15, otherwise mantissa, "E" and exponent.
-char* layOut(bool negative, const char* digits, int n, int exponent, char decimalSeparator, char* p) {
+char* layOutReference(bool negative, const char* digits, int n, int exponent, char decimalSeparator,
+                      char* p) {
     if (negative) *p++ = '-';
     if (exponent >= -4 && exponent < kSignificant) {
         if (exponent >= 0) {
@@ -127,36 +129,58 @@ long double timesPowerOfTen(long double v, int k) {
     return k >= 0 ? v * kPowersOfTen[k] : v / kPowersOfTen[-k];
 }
 
-constexpr char kDigitPairs[] = "0001020304050607080910111213141516171819"
-                               "2021222324252627282930313233343536373839"
-                               "4041424344454647484950515253545556575859"
-                               "6061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-// Writes the four digits of v < 10000 at out.
-void writeFourDigits(std::uint32_t v, char* out) {
-    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
-    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+// Sixteen characters in two words, the first character in the lowest byte of lo: a text that is laid out
+// in registers and stored at once.
+static_assert(std::endian::native == std::endian::little, "characters are laid out in little-endian words");
+struct Chars16 {
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+};
+Chars16 operator|(Chars16 a, Chars16 b) {
+    return {a.lo | b.lo, a.hi | b.hi};
+}
+// The characters from k on (0 <= k < 16), moved to the front.
+Chars16 from(Chars16 c, int k) {
+    if (k == 0) return c;
+    if (k >= 8) return {c.hi >> (8 * (k - 8)), 0};
+    return {c.lo >> (8 * k) | c.hi << (64 - 8 * k), c.hi >> (8 * k)};
+}
+// The characters moved back by k places (0 <= k < 16), zero bytes before them.
+Chars16 at(Chars16 c, int k) {
+    if (k == 0) return c;
+    if (k >= 8) return {0, c.lo << (8 * (k - 8))};
+    return {c.lo << (8 * k), c.hi << (8 * k) | c.lo >> (64 - 8 * k)};
+}
+// The first k characters (0 < k < 16).
+Chars16 first(Chars16 c, int k) {
+    if (k >= 8) return {c.lo, k == 8 ? 0 : c.hi & ((std::uint64_t{1} << (8 * (k - 8))) - 1)};
+    return {c.lo & ((std::uint64_t{1} << (8 * k)) - 1), 0};
+}
+void store(Chars16 c, char* p) {
+    std::memcpy(p, &c.lo, 8);
+    std::memcpy(p + 8, &c.hi, 8);
 }
 
-// Writes the sixteen digits of v < 10^16 (leading zeros included) at out, in four independent groups.
-void writeSixteenDigits(std::uint64_t v, char* out) {
-    const auto high = static_cast<std::uint32_t>(v / 100000000);
-    const auto low = static_cast<std::uint32_t>(v % 100000000);
-    writeFourDigits(high / 10000, out);
-    writeFourDigits(high % 10000, out + 4);
-    writeFourDigits(low / 10000, out + 8);
-    writeFourDigits(low % 10000, out + 12);
+// The eight digits of x < 10^8 as characters, the first in the lowest byte: two lanes of four digits, then
+// four of two, then eight of one, each split by a multiplication that divides every lane at once
+// (x·5243 >> 19 is x/100 below 10000, x·103 >> 10 is x/10 below 100).
+std::uint64_t eightDigitCharacters(std::uint32_t x) {
+    std::uint64_t v = x / 10000 | std::uint64_t{x % 10000} << 32;
+    const std::uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007F;
+    v = hundreds | (v - hundreds * 100) << 16;
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F;
+    v = tens | (v - tens * 10) << 8;
+    return v + 0x3030303030303030;
 }
 
 // The quick way to the fifteen digits of |x| for about 1E-13 <= |x| < 1E41. With E the decimal exponent,
 // y = |x|·10^(14-E) is formed in extended precision with an exact power of ten, so y < 2^50 carries one
 // rounding of at most 2^-14; rounding y to a whole number gives the digits unless y lies so near a half
 // that this error could tip it. Returns false then (and outside the range): the exact digits decide.
-// Writes a zero and the fifteen digits to sixteen.
+// Gives the digits as the whole number 10^14 <= d < 10^15.
 // E is taken as the exponent that puts y in [1E14, 1E15). Where y sits right at 1E14 or 1E15 that may be
 // one off from the exact value's exponent, yet both roundings read 1·10^E.
-bool fifteenDigitsQuickly(double ax, char* sixteen, int& exponent) {
+bool fifteenDigitsQuickly(double ax, std::uint64_t& digits, int& exponent) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &ax, sizeof bits);
     const int binaryExponent = static_cast<int>(bits >> 52) - 1023; // ax is not negative
@@ -182,7 +206,7 @@ bool fifteenDigitsQuickly(double ax, char* sixteen, int& exponent) {
         d = 100000000000000ULL;
         ++E;
     }
-    writeSixteenDigits(d, sixteen);
+    digits = d;
     exponent = E;
     return true;
 }
@@ -225,20 +249,54 @@ char* formatRealReference(double x, char decimalSeparator, char* out) {
     int n = count;
     while (n > 1 && digits[n - 1] == '0')
         --n;
-    return layOut(x < 0, digits, n, exponent, decimalSeparator, out);
+    return layOutReference(x < 0, digits, n, exponent, decimalSeparator, out);
 }
 
 char* formatReal(double x, char decimalSeparator, char* out) {
-    char sixteen[16];
+    std::uint64_t d = 0;
     int exponent = 0;
     // Zero, NaN and the infinities fall outside the quick range (their exponent bits are all 0 or all 1).
-    if (!fifteenDigitsQuickly(std::fabs(x), sixteen, exponent))
+    if (!fifteenDigitsQuickly(std::fabs(x), d, exponent))
         return formatRealReference(x, decimalSeparator, out);
-    const char* digits = sixteen + 1;
-    int n = kSignificant;
-    while (digits[n - 1] == '0')
-        --n;
-    return layOut(x < 0, digits, n, exponent, decimalSeparator, out);
+    // The fifteen digits as characters (the sixteenth place empty), and how many remain without the
+    // trailing zeros: the zero bytes at the top of their values, less the empty one.
+    const Chars16 digits = from({eightDigitCharacters(static_cast<std::uint32_t>(d / 100000000)),
+                                 eightDigitCharacters(static_cast<std::uint32_t>(d % 100000000))},
+                                1);
+    const std::uint64_t topValues = digits.hi - 0x0030303030303030;
+    const int zeroBytes = topValues != 0 ? std::countl_zero(topValues) / 8
+                                         : 8 + std::countl_zero(digits.lo - 0x3030303030303030) / 8;
+    const int n = kSignificant + 1 - zeroBytes;
+    const Chars16 separator{static_cast<unsigned char>(decimalSeparator), 0};
+
+    // The text is laid out in whole stores of sixteen characters, its end moved by the count that belongs
+    // to it; every store stays within the kMaxRealTextLength bytes at out.
+    char* p = out;
+    if (x < 0) *p++ = '-';
+    if (exponent >= 0 && exponent < kSignificant) { // 1 <= |x| < 1E15: at most 15 digits and the point
+        const int whole = exponent + 1;
+        if (n <= whole) { // the digits past n are zeros
+            store(digits, p);
+            return p + whole;
+        }
+        store(first(digits, whole) | at(separator, whole) | at(from(digits, whole), whole + 1), p);
+        return p + n + 1;
+    }
+    if (exponent < 0 && exponent >= -4) { // 0.0001 <= |x| < 1: "0.", up to three zeros, the digits
+        p[0] = '0';
+        p[1] = decimalSeparator;
+        std::memcpy(p + 2, "000", 3);
+        store(digits, p + 1 - exponent);
+        return p + 1 - exponent + n;
+    }
+    store(first(digits, 1) | at(separator, 1) | at(from(digits, 1), 2), p);
+    p += n > 1 ? n + 1 : 1;
+    *p++ = 'E';
+    if (exponent < 0) {
+        *p++ = '-';
+        exponent = -exponent;
+    }
+    return std::to_chars(p, p + 4, exponent).ptr;
 }
 
 std::string realToText(double x, char decimalSeparator) {
