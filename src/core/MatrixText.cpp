@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,7 +58,7 @@ const char* numberRunEnd(const char* p, const char* end, bool& comma) {
         const unsigned inRun = static_cast<unsigned>(_mm_movemask_epi8(isNumber));
         const unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, firstMark)));
         if (inRun != 0xffff) {
-            const int length = __builtin_ctz(~inRun);
+            const int length = std::countr_zero(~inRun);
             comma = comma || (commas & ((1u << length) - 1)) != 0;
             return p + length;
         }

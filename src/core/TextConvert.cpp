@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -26,6 +27,8 @@ double parseOutOfRange(const char* text) {
 
 // Eight characters as one little-endian word, whether they are all digits, and their value (combined
 // pairwise, then in fours).
+static_assert(std::endian::native == std::endian::little,
+              "eight characters are read as a little-endian word");
 std::uint64_t eightCharacters(const char* p) {
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, p, sizeof bytes);
