@@ -182,6 +182,28 @@ TEST(RyR, OpenProbability) {
     EXPECT_NEAR(ryrOpenProbability(2, 5), 0.005, 0.001);
 }
 
+// The whole-number comparison of the draws with the open probability against the comparison of reals,
+// at probabilities equal to one of the draws, next to one, outside 0 … 1 and NaN.
+TEST(RyR, DrawsCompareLikeReals) {
+    const std::vector<long double> fixed = {0, -0.5L, 1, 1.5L, 1 - 0x1p-40L, std::nanl(""), 0x1p-32L, 0.3L};
+    for (const std::uint32_t seed : {0u, 1u, 77u, 0xffffffffu, 123456789u}) {
+        std::vector<long double> probabilities = fixed;
+        core::Random32 draws(seed);
+        for (int i = 0; i < 50; ++i) {
+            const long double draw = draws.next();
+            probabilities.insert(probabilities.end(),
+                                 {draw, std::nextafter(draw, 2.0L), std::nextafter(draw, -1.0L)});
+        }
+        for (const long double P : probabilities) {
+            core::Random32 quick(seed), reference(seed);
+            const double a = ryrDraw(P, 0.5, 1000, quick);
+            const double b = ryrDrawReference(P, 0.5, 1000, reference);
+            EXPECT_EQ(a, b) << static_cast<double>(P) << " seed " << seed;
+            EXPECT_EQ(quick.seed(), reference.seed());
+        }
+    }
+}
+
 TEST(RyR, DrawsWholeChannels) {
     core::Random32 random(11);
     const double unit = (1000 - 0.5) * 0.0018;

@@ -3,6 +3,7 @@
 #include "simulation/model/SimulationParameters.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace zendral::simulation {
 
@@ -48,11 +49,35 @@ long double ryrOpenProbability(double c, double tau) {
                  b2 / (l1 * l2));
 }
 
-double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
+double ryrDrawReference(long double P, double c, double Csr, core::Random32& random) {
     const L perChannel = (L(Csr) - L(c)) * L(K::RyR_FluxPerChannel);
     L sum = 0;
     for (int i = 0; i < K::RyR_ChannelCount; ++i)
         if (random.next() < P) sum += perChannel;
+    return static_cast<double>(sum);
+}
+
+double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
+    // A draw is seed/2^32 with a 32-bit seed, so it falls below P exactly when the seed falls below
+    // P·2^32 (exact in extended precision), that is below its ceiling T: whole-number comparisons.
+    const L scaled = P * 0x1p32L;
+    std::uint64_t T = 0;
+    if (scaled >= 0x1p32L) {
+        T = std::uint64_t{1} << 32;
+    } else if (scaled > 0) {
+        T = static_cast<std::uint64_t>(scaled);
+        if (L(T) < scaled) ++T;
+    }
+    int open = 0;
+    for (int i = 0; i < K::RyR_ChannelCount; ++i) {
+        random.next();
+        open += random.seed() < T;
+    }
+    // Each open channel adds its flux in turn, as the draws come.
+    const L perChannel = (L(Csr) - L(c)) * L(K::RyR_FluxPerChannel);
+    L sum = 0;
+    for (int i = 0; i < open; ++i)
+        sum += perChannel;
     return static_cast<double>(sum);
 }
 
