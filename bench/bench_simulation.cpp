@@ -81,11 +81,13 @@ void BM_FormatRealReference(benchmark::State& state) {
 BENCHMARK(BM_FormatReal);
 BENCHMARK(BM_FormatRealReference);
 
-void BM_DefaultRun(benchmark::State& state) {
+// A whole default run with its files, into an empty folder or over the files of an earlier run.
+void defaultRun(benchmark::State& state, bool overEarlierRun) {
     const auto folder = std::filesystem::temp_directory_path() / "zendral-bench-run";
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     core::Random32 random(1);
-    for (auto _ : state) {
+    auto run = [&] {
         SimulationSession session;
         RunEnvironment env;
         env.workingFolder = folder;
@@ -93,11 +95,28 @@ void BM_DefaultRun(benchmark::State& state) {
         RunProgress progress;
         checkRunGrid(session.params);
         beginRun(session, env);
-        benchmark::DoNotOptimize(performRun(session, env, progress));
+        return performRun(session, env, progress);
+    };
+    if (overEarlierRun) run();
+    for (auto _ : state) {
+        if (!overEarlierRun) {
+            state.PauseTiming();
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(run());
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_DefaultRunIntoEmptyFolder(benchmark::State& state) {
+    defaultRun(state, false);
+}
+void BM_DefaultRunOverEarlierRun(benchmark::State& state) {
+    defaultRun(state, true);
+}
+BENCHMARK(BM_DefaultRunIntoEmptyFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DefaultRunOverEarlierRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
