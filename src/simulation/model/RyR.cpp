@@ -2,6 +2,7 @@
 
 #include "simulation/model/SimulationParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -59,14 +60,19 @@ double ryrDrawReference(long double P, double c, double Csr, core::Random32& ran
 
 double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
     // A draw is seed/2^32 with a 32-bit seed, so it falls below P exactly when the seed falls below
-    // P·2^32 (exact in extended precision), that is below its ceiling T: whole-number comparisons.
+    // X = P·2^32 (exact in extended precision), that is below its ceiling T: whole-number comparisons.
+    // T comes from X as a double and the remainder that double leaves: where the double is not whole,
+    // its distance to the next whole number is at least one of its units, twice the remainder.
     const L scaled = P * 0x1p32L;
     std::uint64_t T = 0;
     if (scaled >= 0x1p32L) {
         T = std::uint64_t{1} << 32;
     } else if (scaled > 0) {
-        T = static_cast<std::uint64_t>(scaled);
-        if (L(T) < scaled) ++T;
+        const double high = static_cast<double>(scaled);
+        const double low = static_cast<double>(scaled - L(high));
+        T = static_cast<std::uint64_t>(high);
+        if (static_cast<double>(T) < high || low > 0) ++T;
+        T = std::max<std::uint64_t>(T, 1); // 0 < X <= 1, also when the double is 0
     }
     int open = 0;
     for (int i = 0; i < K::RyR_ChannelCount; ++i) {
