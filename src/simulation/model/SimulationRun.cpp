@@ -57,8 +57,7 @@ void checkRunGrid(const SimulationParameters& p) {
 }
 
 void beginRun(SimulationSession& session, const RunEnvironment& env) {
-    if (env.autoRunFlag)
-        *env.autoRunFlag = true;
+    if (env.autoRunFlag) *env.autoRunFlag = true;
     const auto now = env.now();
     session.times.RunStartDate = env.regional.shortDate(now);
     session.times.RunStartTime = env.regional.longTime(now);
