@@ -74,11 +74,28 @@ double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
         if (static_cast<double>(T) < high || low > 0) ++T;
         T = std::max<std::uint64_t>(T, 1); // 0 < X <= 1, also when the double is 0
     }
+    // The seeds of the draws in four interleaved sequences, each four draws apart (seed_{i+4} =
+    // A·seed_i + B), so that four multiplications are under way at once instead of one.
+    using R = core::Random32;
+    constexpr std::uint32_t a = R::kMultiplier, b = R::kIncrement;
+    constexpr std::uint32_t A = a * a * a * a, B = b * (a * a * a + a * a + a + 1);
+    static_assert(K::RyR_ChannelCount >= 1);
+    const int draws = static_cast<int>(K::RyR_ChannelCount);
+    std::uint32_t s[4];
+    s[0] = random.seed() * a + b;
+    for (int j = 1; j < 4; ++j)
+        s[j] = s[j - 1] * a + b;
     int open = 0;
-    for (int i = 0; i < K::RyR_ChannelCount; ++i) {
-        random.next();
-        open += random.seed() < T;
+    int i = 0;
+    for (; i + 4 <= draws; i += 4) {
+        open += (s[0] < T) + (s[1] < T) + (s[2] < T) + (s[3] < T);
+        if (i + 4 < draws)
+            for (std::uint32_t& seed : s)
+                seed = seed * A + B;
     }
+    for (int j = 0; i < draws; ++i, ++j)
+        open += s[j] < T;
+    random.setSeed(s[(draws - 1) % 4]);
     // Each open channel adds its flux in turn, as the draws come.
     const L perChannel = (L(Csr) - L(c)) * L(K::RyR_FluxPerChannel);
     L sum = 0;
