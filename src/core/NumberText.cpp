@@ -1,6 +1,7 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -173,19 +174,72 @@ std::uint64_t eightDigitCharacters(std::uint32_t x) {
     return v + 0x3030303030303030;
 }
 
-// The quick way to the fifteen digits of |x| for about 1E-13 <= |x| < 1E41. With E the decimal exponent,
-// y = |x|·10^(14-E) is formed in extended precision with an exact power of ten, so y < 2^50 carries one
-// rounding of at most 2^-14; rounding y to a whole number gives the digits unless y lies so near a half
-// that this error could tip it. Returns false then (and outside the range): the exact digits decide.
-// Gives the digits as the whole number 10^14 <= d < 10^15.
-// E is taken as the exponent that puts y in [1E14, 1E15). Where y sits right at 1E14 or 1E15 that may be
-// one off from the exact value's exponent, yet both roundings read 1·10^E.
+// 10^0 … 10^22, exact as doubles (5^22 < 2^53), each with its halves of 26 and 27 bits.
+struct SplitDouble {
+    double high, low;
+};
+SplitDouble split(double a) { // Veltkamp: high has the upper 26 bits of a, low the rest
+    const double c = 134217729.0 * a;
+    const double high = c - (c - a);
+    return {high, a - high};
+}
+constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const auto kSplitPowersOfTen = [] {
+    std::array<SplitDouble, 23> split10{};
+    for (int k = 0; k < 23; ++k)
+        split10[k] = split(kExactPowersOfTen[k]);
+    return split10;
+}();
+
+// The fifteen digits of |x| for 1E-8 <= |x| < 1E14 and the exponent E that puts y = |x|·10^(14-E) in
+// [1E14, 1E15): y is formed exactly, as the double y1 nearest to it and the remainder y2 (Dekker's
+// product, every step exact in double). With r the whole number nearest y1, y1 - r is exact and a whole
+// number of units of y1, and |y2| is at most half a unit: so y rounds to r unless y1 - r is ±1/2, where
+// the sign of y2 decides, and 0 makes a true half, rounded away from zero.
+bool fifteenDigitsExactly(double ax, int E, std::uint64_t& digits, int& exponent) {
+    if (E < -8 || E > 13) return false; // 10^(14-E) must be exact, also for E + 1
+    const SplitDouble a = split(ax);
+    double y1 = 0, y2 = 0;
+    auto times = [&](int k) {
+        const SplitDouble b = kSplitPowersOfTen[k];
+        y1 = ax * kExactPowersOfTen[k];
+        y2 = ((a.high * b.high - y1) + a.high * b.low + a.low * b.high) + a.low * b.low;
+    };
+    times(kSignificant - 1 - E);
+    if (y1 > 1e15 || (y1 == 1e15 && y2 >= 0)) {
+        ++E;
+        times(kSignificant - 1 - E);
+    }
+    const double r = (y1 + 0x1p52) - 0x1p52; // y1 < 2^50: the nearest whole number
+    const double half = y1 - r;
+    auto d = static_cast<std::uint64_t>(r);
+    if (half == 0.5 && y2 >= 0) ++d;
+    if (half == -0.5 && y2 < 0) --d;
+    if (d == 1000000000000000ULL) { // 9.99…9 rounded up to 10.00…0
+        d = 100000000000000ULL;
+        ++E;
+    }
+    digits = d;
+    exponent = E;
+    return true;
+}
+
+// The quick ways to the fifteen digits of |x|, as the whole number 10^14 <= d < 10^15, and the exponent E
+// that puts y = |x|·10^(14-E) in [1E14, 1E15): exactly in doubles from 1E-8 to 1E14 (above), otherwise,
+// for about 1E-13 <= |x| < 1E41, in extended precision with an exact power of ten, so that y < 2^50
+// carries one rounding of at most 2^-14; rounding y to a whole number gives the digits unless y lies so
+// near a half that this error could tip it. Returns false then (and outside the range): the exact digits
+// decide. Where y sits right at 1E14 or 1E15 the exponent may be one off from the exact value's, yet both
+// roundings read 1·10^E.
 bool fifteenDigitsQuickly(double ax, std::uint64_t& digits, int& exponent) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &ax, sizeof bits);
     const int binaryExponent = static_cast<int>(bits >> 52) - 1023; // ax is not negative
     int E = (binaryExponent * 78913) >> 18; // floor(binaryExponent·log10 2): E, or one below it
-    if (E < -13 || E > 40) return false;    // 10^(14-E) must stay exact, also for E + 1
+    if (fifteenDigitsExactly(ax, E, digits, exponent)) return true;
+    if (E < -13 || E > 40) return false; // 10^(14-E) must stay exact, also for E + 1
     const long double v = ax;
     long double y = timesPowerOfTen(v, kSignificant - 1 - E);
     if (y >= 1e15L) {
