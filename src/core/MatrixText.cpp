@@ -142,8 +142,11 @@ TMatrix readMatrixTextReference(std::string_view text, int rows, int cols, const
 }
 
 TMatrix arrayfillfromfile(const std::filesystem::path& name, int rows, int cols) {
-    thread_local std::string storage; // reused: a series of frames is read without allocating for each
-    return readMatrixText(readWholeFile(name, storage), rows, cols, name.string());
+    // Reused: a series of frames is read without allocating for each; the room of a large file is let go.
+    thread_local std::string storage;
+    TMatrix result = readMatrixText(readWholeFile(name, storage), rows, cols, name.string());
+    if (storage.size() > (size_t{1} << 22)) std::string().swap(storage);
+    return result;
 }
 
 MatrixTextSize measureMatrixText(std::string_view text) {

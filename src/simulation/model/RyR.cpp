@@ -72,7 +72,7 @@ double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
         const double low = static_cast<double>(scaled - L(high));
         T = static_cast<std::uint64_t>(high);
         if (static_cast<double>(T) < high || low > 0) ++T;
-        T = std::max<std::uint64_t>(T, 1); // 0 < X <= 1, also when the double is 0
+        T = std::max<std::uint64_t>(T, 1); // X > 0: the seed 0 lies below it, also where the double is 0
     }
     // The seeds of the draws in four interleaved sequences, each four draws apart (seed_{i+4} =
     // A·seed_i + B), so that four multiplications are under way at once instead of one.
@@ -99,7 +99,7 @@ double ryrDraw(long double P, double c, double Csr, core::Random32& random) {
     // Each open channel adds its flux in turn, as the draws come.
     const L perChannel = (L(Csr) - L(c)) * L(K::RyR_FluxPerChannel);
     L sum = 0;
-    for (int i = 0; i < open; ++i)
+    for (int k = 0; k < open; ++k)
         sum += perChannel;
     return static_cast<double>(sum);
 }
