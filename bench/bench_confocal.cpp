@@ -4,6 +4,7 @@
 
 #include "confocal/model/Convolution.h"
 #include "confocal/model/LaserScan.h"
+#include "confocal/model/OrderedParallel.h"
 #include "confocal/model/SeriesScan.h"
 #include "core/MatrixText.h"
 #include "core/Random.h"
@@ -11,7 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 using namespace zendral;
 using namespace zendral::confocal;
@@ -60,7 +66,46 @@ void BM_Set0Scan(benchmark::State& state) {
 void BM_Set0ScanReference(benchmark::State& state) {
     set0Scan(state, true);
 }
+// The floor "Set 0" is measured against: the same files read whole into a reused buffer, every value
+// converted by std::from_chars and the largest kept, on the same threads as the scan.
+double plainMaximum(const std::filesystem::path& file) {
+    thread_local std::string buffer(1 << 20, '\0');
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+    size_t length = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data() + length, buffer.size() - length)) > 0;)
+        length += static_cast<size_t>(n);
+    ::close(fd);
+    const char* p = buffer.data();
+    const char* const end = p + length;
+    double best = -INFINITY;
+    while (p < end) {
+        if (*p == '\t' || *p == '\r' || *p == '\n') {
+            ++p;
+            continue;
+        }
+        double v = 0;
+        const auto r = std::from_chars(p, end, v);
+        if (r.ec != std::errc()) throw std::runtime_error("not a number in " + file.string());
+        best = std::max(best, v);
+        p = r.ptr;
+    }
+    return best;
+}
+void BM_Set0PlainReadBaseline(benchmark::State& state) {
+    const DefaultSeries& d = defaultSeries();
+    const Series series = d.first(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double best = -INFINITY;
+        orderedParallel<double>(
+            static_cast<int>(series.size()), frameThreads(), [&](int f) { return plainMaximum(series[f]); },
+            [&](int, double& m) { best = std::max(best, m); });
+        benchmark::DoNotOptimize(best);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0)); // frames
+}
 BENCHMARK(BM_Set0Scan)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Set0PlainReadBaseline)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Set0ScanReference)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void blur(benchmark::State& state, bool reference) {

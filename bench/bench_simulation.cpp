@@ -57,8 +57,9 @@ void BM_StepGaussJordan(benchmark::State& state) {
 BENCHMARK(BM_StepBand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGaussJordan)->Unit(benchmark::kMillisecond);
 
-// Values like those of a frame: dye-bound calcium between a few and a hundred µM.
-void BM_FormatReal(benchmark::State& state) {
+// Values like those of a frame: dye-bound calcium between a few and a hundred µM; the formatter beside its
+// exact-digits reference.
+void formatWith(benchmark::State& state, char* (*format)(double, char, char*)) {
     std::mt19937_64 engine(7);
     std::uniform_real_distribution<double> dist(0, 120);
     std::vector<double> values(4096);
@@ -67,17 +68,26 @@ void BM_FormatReal(benchmark::State& state) {
     char buffer[core::kMaxRealTextLength];
     for (auto _ : state) {
         for (double v : values)
-            benchmark::DoNotOptimize(core::formatReal(v, '.', buffer));
+            benchmark::DoNotOptimize(format(v, '.', buffer));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
+void BM_FormatReal(benchmark::State& state) {
+    formatWith(state, core::formatReal);
+}
+void BM_FormatRealReference(benchmark::State& state) {
+    formatWith(state, core::formatRealReference);
+}
 BENCHMARK(BM_FormatReal);
+BENCHMARK(BM_FormatRealReference);
 
-void BM_DefaultRun(benchmark::State& state) {
+// A whole default run with its files, into an empty folder or over the files of an earlier run.
+void defaultRun(benchmark::State& state, bool overEarlierRun) {
     const auto folder = std::filesystem::temp_directory_path() / "zendral-bench-run";
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     core::Random32 random(1);
-    for (auto _ : state) {
+    auto run = [&] {
         SimulationSession session;
         RunEnvironment env;
         env.workingFolder = folder;
@@ -85,11 +95,28 @@ void BM_DefaultRun(benchmark::State& state) {
         RunProgress progress;
         checkRunGrid(session.params);
         beginRun(session, env);
-        benchmark::DoNotOptimize(performRun(session, env, progress));
+        return performRun(session, env, progress);
+    };
+    if (overEarlierRun) run();
+    for (auto _ : state) {
+        if (!overEarlierRun) {
+            state.PauseTiming();
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(run());
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_DefaultRunIntoEmptyFolder(benchmark::State& state) {
+    defaultRun(state, false);
+}
+void BM_DefaultRunOverEarlierRun(benchmark::State& state) {
+    defaultRun(state, true);
+}
+BENCHMARK(BM_DefaultRunIntoEmptyFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DefaultRunOverEarlierRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

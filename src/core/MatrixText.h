@@ -99,6 +99,9 @@ template <MatrixTextDialect Dialect, class Sink> void scanMatrixText(std::string
 TMatrix arrayfillfromfile(const std::filesystem::path& name, int rows, int cols);
 // The same on text already in memory; name is used in messages only.
 TMatrix readMatrixText(std::string_view text, int rows, int cols, const std::string& name);
+// The same through scanMatrixText, one character at a time: the straightforward reader, which tests
+// compare readMatrixText with (that one steps over each run of number characters at once).
+TMatrix readMatrixTextReference(std::string_view text, int rows, int cols, const std::string& name);
 
 // Rows and largest row length of a matrix text, as the sizer counts them: the rows the reader forms,
 // the last one counted also when the text ends without ending it.

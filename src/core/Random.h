@@ -8,6 +8,9 @@ namespace zendral::core {
 // seed := seed * 134775813 + 1 (mod 2^32), each value the new seed / 2^32, in [0, 1).
 class Random32 {
 public:
+    static constexpr std::uint32_t kMultiplier = 134775813u;
+    static constexpr std::uint32_t kIncrement = 1u;
+
     explicit Random32(std::uint32_t seed = 0)
         : seed_(seed) {}
 
@@ -15,7 +18,7 @@ public:
     std::uint32_t seed() const { return seed_; }
 
     double next() {
-        seed_ = seed_ * 134775813u + 1u;
+        seed_ = seed_ * kMultiplier + kIncrement;
         return seed_ * (1.0 / 4294967296.0);
     }
 

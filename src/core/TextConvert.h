@@ -14,6 +14,13 @@ std::optional<double> tryTextToFloat(std::string_view text, char decimalSeparato
 // The same; a text that does not convert throws ConvertError "'%s' is not a valid floating point value".
 double textToFloat(std::string_view text, char decimalSeparator);
 
+// tryTextToFloat by way of a canonical copy of the text: the straightforward path, which the conversions
+// take for every text that readPlainReal leaves, and which tests compare them with.
+std::optional<double> tryTextToFloatReference(std::string_view text, char decimalSeparator);
+// The quick path of the conversions: most texts are [-]digits[.digits][E[-]digits] with a point, and read
+// to the value their canonical copy has without it. Returns false for every other text.
+bool readPlainReal(std::string_view text, char decimalSeparator, double& value);
+
 // Text to 32-bit integer: an optional sign and decimal digits within the range of a 32-bit integer.
 std::optional<std::int32_t> tryTextToInt(std::string_view text);
 // The same; failure throws ConvertError "'%s' is not a valid integer value".

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -205,20 +206,28 @@ void LineWriter::close() {
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
+    std::string content;
+    content.resize(readWholeFile(path, content).size());
+    return content;
+}
+
+std::string_view readWholeFile(const std::filesystem::path& path, std::string& storage) {
     Descriptor file(fileSystemCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (file.get() < 0) throw ioErrorFromErrno(errno);
-    std::string content;
-    char buffer[1 << 16];
+    constexpr size_t kChunk = 1 << 16;
+    size_t length = 0;
     for (;;) {
-        const ssize_t n = fileSystemCalls().read(file.get(), buffer, sizeof buffer);
+        if (storage.size() - length < kChunk) storage.resize(std::max(2 * storage.size(), length + kChunk));
+        const ssize_t n =
+            fileSystemCalls().read(file.get(), storage.data() + length, storage.size() - length);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw ioErrorFromErrno(errno);
         }
         if (n == 0) break;
-        content.append(buffer, static_cast<size_t>(n));
+        length += static_cast<size_t>(n);
     }
-    return content;
+    return std::string_view(storage.data(), length);
 }
 
 } // namespace zendral::core

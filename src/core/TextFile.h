@@ -77,5 +77,8 @@ private:
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.
 std::string readWholeFile(const std::filesystem::path& path);
+// The same into storage, which keeps its size from call to call so that reading many files allocates
+// only while it grows; returns the content, the first part of storage.
+std::string_view readWholeFile(const std::filesystem::path& path, std::string& storage);
 
 } // namespace zendral::core

@@ -376,6 +376,26 @@ TEST_F(LaserScanFiles, SeriesMaximum) {
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 }
 
+// The normalisation done in place as a frame is read gives the bytes of the two element-wise steps, also
+// where the divisor is 0; a frame larger than the baseline is refused with their message.
+TEST_F(LaserScanFiles, NormalisedFrameIsRestThenDivide) {
+    Frame zero = baseline.ZeroFrame;
+    zero[1][2] = -BaselineOffset;
+    zero[3][30] = 1e300;
+    Frame offset(4, 31);
+    FillArrayWithCoef(offset, BaselineOffset);
+    for (const Baseline& b : {baseline, Baseline{zero, arraysum(offset, zero)}}) {
+        for (const auto& file : series) {
+            const Frame quick = normalisedFrame(file, 4, 31, b.ZeroFrame, b.NormFrame);
+            const Frame steps =
+                arraydiv(arrayrest(core::arrayfillfromfile(file, 4, 31), b.ZeroFrame), b.NormFrame);
+            EXPECT_EQ(std::memcmp(quick.data(), steps.data(), sizeof(double) * 4 * 31), 0) << file;
+        }
+    }
+    EXPECT_EQ(errorOf([&] { normalisedFrame(series[0], 5, 31, baseline.ZeroFrame, baseline.NormFrame); }),
+              "A frame of 5 x 31 values does not fit the baseline frame of 4 x 31");
+}
+
 TEST_F(LaserScanFiles, Set0) {
     ConfocalState state;
     state.FileCount = 3;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace zendral::core;
@@ -102,6 +104,46 @@ TEST(MatrixText, NothingIsWrittenOutsideTheSize) {
     EXPECT_EQ(readError("1\t\r\n2\t\r\n", 1, 2), message);
     EXPECT_EQ(readError("1 2 \r\n3 \r\n", 1, 2), message); // a continued row counts as one
     EXPECT_EQ(readError("1\t2\t\r\n", 1, 2), "no error");
+}
+
+// The reader that steps over runs of number characters against the one that takes a character at a time,
+// on texts made of everything the grammar tells apart: number characters, commas, "E" with and without
+// digits, signs, words (INF, NAN, others), spaces, TABs, CR, LF and ^Z. Either both read the same cells,
+// bit for bit, or both end with the same message.
+TEST(MatrixText, RunsReadLikeSingleCharacters) {
+    std::mt19937 engine(5);
+    // Runs longer than sixteen characters too, with a comma far in, and the neighbours of the number
+    // characters ("/", ":", "D").
+    const std::string longRuns[] = {"12345678901234567,25", "-0.000123456789012345"};
+    const std::vector<std::string> pieces = {
+        "0",    "1",         "7",         "25",   "3.5", ",",    ".",  "-",    "E",
+        "E-",   "E5",        "e",         "+",    " ",   "  ",   "\t", "\t\t", "\r\n",
+        "\r",   "\n",        "INF",       "-INF", "NAN", "INFO", "x",  "\x1a", "9.99999999999999E-5",
+        "1,25", longRuns[0], longRuns[1], "/",    ":",   "D"};
+    auto outcome = [](TMatrix (*read)(std::string_view, int, int, const std::string&),
+                      std::string_view text) {
+        try {
+            const TMatrix m = read(text, 3, 5, "t");
+            return std::string(reinterpret_cast<const char*>(m.data()), sizeof(double) * 15);
+        } catch (const ZendralError& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    int differ = 0;
+    int errors = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string text;
+        for (int k = static_cast<int>(engine() % 12); k > 0; --k)
+            text += pieces[engine() % pieces.size()];
+        const std::string quick = outcome(readMatrixText, text);
+        const std::string reference = outcome(readMatrixTextReference, text);
+        errors += quick.starts_with("error: ");
+        if (quick != reference && ++differ <= 5)
+            ADD_FAILURE() << "text '" << text << "': " << quick << " vs " << reference;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(errors, 1000); // both ways out are taken
+    EXPECT_LT(errors, 36000);
 }
 
 TEST(MatrixText, FileErrors) {

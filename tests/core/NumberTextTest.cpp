@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
+using zendral::core::formatReal;
+using zendral::core::formatRealReference;
 using zendral::core::intToText;
+using zendral::core::kMaxRealTextLength;
 using zendral::core::realToText;
 
 namespace {
@@ -126,6 +131,65 @@ TEST(NumberText, NearHalvesRoundLikeTheExactValue) {
         std::snprintf(mine, sizeof mine, "%.14e", std::stod(realToText(x)));
         EXPECT_STREQ(mine, expected) << text;
     }
+}
+
+// The quick digits against the exact ones, where they are most likely to part: next to halves of the
+// fifteenth digit, at the powers of ten (1E-4 and 1E15 among them), across the whole range of exponents,
+// subnormals, and the values a frame holds.
+TEST(NumberText, QuickDigitsMatchTheExactOnes) {
+    std::mt19937_64 engine(2024);
+    long long checked = 0;
+    std::vector<std::string> mismatches;
+    auto check = [&](double x) {
+        char fast[kMaxRealTextLength];
+        char exact[kMaxRealTextLength];
+        const std::string a(fast, formatReal(x, ',', fast));
+        const std::string b(exact, formatRealReference(x, ',', exact));
+        ++checked;
+        if (a != b && mismatches.size() < 10) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", x);
+            mismatches.push_back(std::string(text) + ": " + a + " vs " + b);
+        }
+    };
+    auto bothSigns = [&](double x) {
+        check(x);
+        check(-x);
+    };
+    for (int i = 0; i < 100000; ++i) {
+        // Sixteen digits ending in 5 and their binary neighbours, over the exponents of the quick range
+        // and beyond.
+        char text[40];
+        const long long head = 100000000000000LL + static_cast<long long>(engine() % 900000000000000ULL);
+        std::snprintf(text, sizeof text, "%lld5e%d", head, static_cast<int>(engine() % 70) - 45);
+        const double half = std::strtod(text, nullptr);
+        bothSigns(half);
+        bothSigns(std::nextafter(half, 0.0));
+        bothSigns(std::nextafter(half, INFINITY));
+        // Exact halves: whole numbers and binary fractions with sixteen digits.
+        bothSigns(static_cast<double>(head * 10 + 5) / (1 << (engine() % 4 * 2)));
+        // Any bit pattern; subnormals; values like a frame's.
+        std::uint64_t bits = engine();
+        double x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        check(x);
+        bits >>= 12;
+        std::memcpy(&x, &bits, sizeof x);
+        check(x);
+        check(std::uniform_real_distribution<double>(0, 120)(engine));
+    }
+    for (int e = -20; e <= 45; ++e) {
+        const double power = std::pow(10.0, e);
+        double below = power;
+        double above = power;
+        for (int k = 0; k < 1000; ++k) {
+            bothSigns(below);
+            bothSigns(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, INFINITY);
+        }
+    }
+    EXPECT_EQ(mismatches, std::vector<std::string>{}) << "of " << checked;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace zendral;
 using namespace zendral::simulation;
@@ -74,6 +76,35 @@ TEST(AdiStep, BandSolverMatchesGaussJordan) {
         EXPECT_LT(maxRelativeDifference(band.*field, dense.*field), 1e-12);
     // The run has moved: release and RyR have raised calcium at the surface.
     EXPECT_GT(band.Ca[p.Nr - 1][20], 0.1 + 1e-6);
+}
+
+// The bytes of every field after 40 steps on the small grid, as a hash: the step's arithmetic, its order
+// of operations and its draws pinned on this platform, so that a faster way to the same numbers must give
+// the same bytes.
+TEST(AdiStep, StepResultsArePinned) {
+    const SimulationParameters p = smallGrid();
+    const RestingValues rest = restOf(p);
+    SimulationState s = restingState(p, rest);
+    const TimeStep step(p, rest, SolverKind::Band);
+    core::Random32 random(42);
+    for (int t = 0; t < 40; ++t)
+        step.advance(s, t, random);
+    std::uint64_t hash = 1469598103934665603ULL; // FNV-1a over the bytes of the doubles
+    for (auto field : {&SimulationState::Ca, &SimulationState::CaEGTA, &SimulationState::CaOGB,
+                       &SimulationState::CaATP, &SimulationState::CaPar, &SimulationState::CaTrop,
+                       &SimulationState::Ca_half, &SimulationState::CaOGB_half}) {
+        const TMatrix& m = s.*field;
+        for (size_t i = 0; i < static_cast<size_t>(p.Nr) * p.Nx; ++i) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &m.data()[i], sizeof bits);
+            for (int b = 0; b < 8; ++b) {
+                hash ^= (bits >> (8 * b)) & 0xff;
+                hash *= 1099511628211ULL;
+            }
+        }
+    }
+    EXPECT_EQ(hash, 0x759a4927060f462aULL);
+    EXPECT_EQ(random.seed(), 2802357738u);
 }
 
 TEST(AdiStep, SameSeedSameRun) {

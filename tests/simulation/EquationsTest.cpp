@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace zendral;
@@ -171,6 +172,57 @@ TEST(BufferEquations, BufferAtRestStaysAtRest) {
     }
 }
 
+// The r sweep's right-hand sides of all columns at once against U_eq2 and U_eq2_buffer column by column, on
+// fields that vary everywhere, with both release bands, the pump factor and a troponin band in the grid:
+// the same bytes and the same draws.
+TEST(CalciumEquation, AllColumnsAtOnceMatchColumnByColumn) {
+    SimulationParameters p;
+    p.Nr = 5;
+    p.Nx = 150;
+    p.Nshell = 3;
+    p.FlagVmax = 1;
+    p.Vmax_left = 30;
+    p.Vmax_right = 80;
+    p.Trop_left = 10;
+    p.Trop_right = 90;
+    p.computeconstants();
+    auto field = [&](double base, double wave) {
+        TMatrix m(p.Nr, p.Nx);
+        for (int i = 0; i < p.Nr; ++i)
+            for (int k = 0; k < p.Nx; ++k)
+                m[i][k] = base * (1 + wave * std::sin(0.37 * k + 1.3 * i));
+        return m;
+    };
+    const TMatrix C = field(0.4, 0.8), egta = field(30, 0.2), dye = field(20, 0.5), atp = field(300, 0.1),
+                  par = field(500, 0.3), trop = field(100, 0.4);
+    const CalciumInputs in{&C,
+                           {4500, 0.0015, 0.0005, &egta, 1},
+                           {100, 0.1, 0.3, &dye, 1},
+                           {5000, 0.1, 30, &atp, 1},
+                           {1500, 0.1, 0.001, &par, 1},
+                           {240, 0.1, 0.2, &trop, 1}};
+    const DiffusionOperator axial = DiffusionOperator::axial(p.Nx, 0.3);
+    const size_t cells = static_cast<size_t>(p.Nr) * p.Nx;
+    auto sameBytes = [cells](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::memcmp(a.data(), b.data(), cells * sizeof(double)) == 0;
+    };
+    for (const int t : {0, 57}) {
+        std::vector<double> atOnce(cells), byColumn(cells);
+        core::Random32 a(7), b(7);
+        calciumRhsAllColumns(p, t, axial, in, a, atOnce.data());
+        for (int k = 0; k < p.Nx; ++k)
+            U_eq2(p, k, t, axial, in, b, byColumn.data() + k, p.Nx);
+        EXPECT_TRUE(sameBytes(atOnce, byColumn)) << t;
+        EXPECT_EQ(a.seed(), b.seed());
+    }
+    const BufferEquationInputs buffer{100, 0.1, 0.3, &C, &dye};
+    std::vector<double> atOnce(cells), byColumn(cells);
+    bufferRhsAllColumns(p, axial, buffer, atOnce.data());
+    for (int k = 0; k < p.Nx; ++k)
+        U_eq2_buffer(p, k, axial, buffer, byColumn.data() + k, p.Nx);
+    EXPECT_TRUE(sameBytes(atOnce, byColumn));
+}
+
 TEST(RyR, OpenProbability) {
     EXPECT_EQ(ryrOpenProbability(0.1, 0), 0);
     EXPECT_EQ(ryrOpenProbability(0, 1), 0);
@@ -180,6 +232,28 @@ TEST(RyR, OpenProbability) {
     EXPECT_NEAR(ryrOpenProbability(0.5, 1), 0.71, 0.01);
     EXPECT_NEAR(ryrOpenProbability(2, 0.5), 0.005, 0.001);
     EXPECT_NEAR(ryrOpenProbability(2, 5), 0.005, 0.001);
+}
+
+// The whole-number comparison of the draws with the open probability against the comparison of reals,
+// at probabilities equal to one of the draws, next to one, outside 0 … 1 and NaN.
+TEST(RyR, DrawsCompareLikeReals) {
+    const std::vector<long double> fixed = {0, -0.5L, 1, 1.5L, 1 - 0x1p-40L, std::nanl(""), 0x1p-32L, 0.3L};
+    for (const std::uint32_t seed : {0u, 1u, 77u, 0xffffffffu, 123456789u}) {
+        std::vector<long double> probabilities = fixed;
+        core::Random32 draws(seed);
+        for (int i = 0; i < 50; ++i) {
+            const long double draw = draws.next();
+            probabilities.insert(probabilities.end(),
+                                 {draw, std::nextafter(draw, 2.0L), std::nextafter(draw, -1.0L)});
+        }
+        for (const long double P : probabilities) {
+            core::Random32 quick(seed), reference(seed);
+            const double a = ryrDraw(P, 0.5, 1000, quick);
+            const double b = ryrDrawReference(P, 0.5, 1000, reference);
+            EXPECT_EQ(a, b) << static_cast<double>(P) << " seed " << seed;
+            EXPECT_EQ(quick.seed(), reference.seed());
+        }
+    }
 }
 
 TEST(RyR, DrawsWholeChannels) {

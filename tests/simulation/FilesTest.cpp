@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/NumberText.h"
 #include "core/TextFile.h"
 #include "simulation/model/FrameFile.h"
 #include "simulation/model/ParameterFile.h"
@@ -33,6 +34,38 @@ TEST(FrameFile, Layout) {
     EXPECT_EQ(frameText(1, 3, v, ','), "400\t12,5\t1,2E-5\t12,5\t400\t\r\n");
     v[0][1] = NAN;
     EXPECT_EQ(frameText(1, 2, v, '.'), "NAN\t1.2E-5\tNAN\t\r\n");
+}
+
+// The longest texts in every cell, and frames of several sizes written one after the other through the
+// storage the writer keeps: each file is the row-by-row text of the layout.
+TEST(FrameFile, LongestTextsAndChangingSizes) {
+    auto expected = [](int rows, int cols, const TMatrix& m) {
+        std::string text;
+        for (int r = 0; r < rows; ++r) {
+            for (int j = cols - 1; j >= 1; --j)
+                text += core::realToText(m[r][j], ',') + "\t";
+            for (int j = 0; j < cols; ++j)
+                text += core::realToText(m[r][j], ',') + "\t";
+            text += "\r\n";
+        }
+        return text;
+    };
+    TempFolder folder;
+    int step = 0;
+    for (const auto& [rows, cols] : {std::pair{3, 40}, std::pair{1, 1}, std::pair{5, 90}, std::pair{2, 3}}) {
+        TMatrix m(rows, cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                m[r][c] = (c % 3 == 0   ? -1.23456789012345E-300
+                           : c % 3 == 1 ? -0.000123456789012345
+                                        : 1.5) *
+                          (1 + r + c * 1e-3);
+        EXPECT_EQ(frameText(rows, cols, m, ','), expected(rows, cols, m));
+        SaveMatrix2_LABEL(folder.path(), rows, cols, step, m, "Ca", ',');
+        EXPECT_EQ(core::readWholeFile(folder / ("Buffer_Ca" + std::to_string(step) + ".txt")),
+                  expected(rows, cols, m));
+        ++step;
+    }
 }
 
 TEST(FrameFile, WrittenIntoTheFolder) {

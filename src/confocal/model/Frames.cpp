@@ -18,11 +18,16 @@ namespace {
 
 constexpr int kAngles = 196;
 
-template <class Op> Frame elementWise(const Frame& A, const Frame& B, Op op) {
+// Refuses a second operand smaller than the first.
+void checkCovers(const Frame& A, const Frame& B) {
     if (B.rows() < A.rows() || B.cols() < A.cols())
         throw core::ZendralError("A frame of " + std::to_string(A.rows()) + " x " + std::to_string(A.cols()) +
                                  " values does not fit the baseline frame of " + std::to_string(B.rows()) +
                                  " x " + std::to_string(B.cols()));
+}
+
+template <class Op> Frame elementWise(const Frame& A, const Frame& B, Op op) {
+    checkCovers(A, B);
     Frame D(A.rows(), A.cols());
     for (int i = 0; i < A.rows(); ++i) {
         const double* a = A[i];
@@ -116,8 +121,18 @@ Volume CrossSection::rebuild(const Frame& G) const {
 
 Frame normalisedFrame(const std::filesystem::path& file, int rows, int cols, const Frame& zero,
                       const Frame& norm) {
-    const Frame F = core::arrayfillfromfile(file, rows, cols);
-    return arraydiv(arrayrest(F, zero), norm);
+    Frame F = core::arrayfillfromfile(file, rows, cols);
+    // arraydiv(arrayrest(F, zero), norm) in place: the same two operations on every cell.
+    checkCovers(F, zero);
+    checkCovers(F, norm);
+    for (int i = 0; i < F.rows(); ++i) {
+        double* f = F[i];
+        const double* z = zero[i];
+        const double* d = norm[i];
+        for (int j = 0; j < F.cols(); ++j)
+            f[j] = (f[j] - z[j]) / d[j];
+    }
+    return F;
 }
 
 } // namespace zendral::confocal

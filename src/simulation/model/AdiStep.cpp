@@ -83,6 +83,16 @@ void TimeStep::rhsR(const Species& sp, const S& s, int k, int t, core::Random32&
     }
 }
 
+void TimeStep::rhsRAllColumns(const Species& sp, const S& s, int t, core::Random32& random,
+                              double* rhs) const {
+    if (sp.calcium) {
+        calciumRhsAllColumns(p_, t, sp.axial, calciumInputs(s, true), random, rhs);
+    } else {
+        const BufferEquationInputs in{sp.total, sp.kon, sp.koff, &s.Ca_half, &(s.*sp.half)};
+        bufferRhsAllColumns(p_, sp.axial, in, rhs);
+    }
+}
+
 void TimeStep::solveDense(const Species& sp, bool xSweep, const double* rhs, int index,
                           TMatrix& target) const {
     const int N = xSweep ? p_.Nx : p_.Nr;
@@ -114,8 +124,12 @@ void TimeStep::advance(SimulationState& s, int t, core::Random32& random) const 
     for (const Species& sp : species_) {
         if (!sp.on()) continue;
         TMatrix& target = s.*sp.current;
-        for (int k = 0; k < Nx; ++k)
-            rhsR(sp, s, k, t, random, target.data() + k, Nx);
+        if (Nx >= 2) {
+            rhsRAllColumns(sp, s, t, random, target.data()); // the same values, row by row
+        } else {
+            for (int k = 0; k < Nx; ++k)
+                rhsR(sp, s, k, t, random, target.data() + k, Nx);
+        }
         sp.solveRadial.solveMany(target.data(), Nx, 1, Nx);
     }
 }

@@ -57,6 +57,8 @@ private:
               double* rhs) const;
     void rhsR(const Species& sp, const SimulationState& s, int k, int t, core::Random32& random, double* rhs,
               std::ptrdiff_t stride) const;
+    void rhsRAllColumns(const Species& sp, const SimulationState& s, int t, core::Random32& random,
+                        double* rhs) const;
     void advanceDense(SimulationState& s, int t, core::Random32& random) const;
     void solveDense(const Species& sp, bool xSweep, const double* rhs, int index, TMatrix& target) const;
 

@@ -32,4 +32,11 @@ void U_eq2_buffer(const SimulationParameters& p, int k, const DiffusionOperator&
     addReaction(in, p.Dt, k, p.Nx, p.Nr, rhs, stride);
 }
 
+void bufferRhsAllColumns(const SimulationParameters& p, const DiffusionOperator& axial,
+                         const BufferEquationInputs& in, double* out) {
+    applyExplicitAlongRows(axial, in.B->data(), p.Nr, out);
+    for (int i = 0; i < p.Nr; ++i)
+        addReaction(in, p.Dt, std::ptrdiff_t(i) * p.Nx, 1, p.Nx, out + std::ptrdiff_t(i) * p.Nx, 1);
+}
+
 } // namespace zendral::simulation

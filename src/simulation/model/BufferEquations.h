@@ -24,6 +24,11 @@ void U_eq1_Buffer(const SimulationParameters& p, int j, const DiffusionOperator&
 void U_eq2_buffer(const SimulationParameters& p, int k, const DiffusionOperator& axial,
                   const BufferEquationInputs& in, double* rhs, std::ptrdiff_t stride);
 
+// The r sweep's right-hand sides of every column at once (Nx >= 2), row by row: out[i·Nx + k] is what
+// U_eq2_buffer writes for column k at row i, by the same operations.
+void bufferRhsAllColumns(const SimulationParameters& p, const DiffusionOperator& axial,
+                         const BufferEquationInputs& in, double* out);
+
 // ATP and parvalbumin bind calcium at one site in the run, with their totals reduced by the magnesium
 // bound at rest: the same equation.
 inline void U_eq1_Buffer_Ca_Mg(const SimulationParameters& p, int j, const DiffusionOperator& radial,

@@ -135,4 +135,23 @@ void U_eq2(const SimulationParameters& p, int k, int t, const DiffusionOperator&
     surface = surface + S;
 }
 
+void calciumRhsAllColumns(const SimulationParameters& p, int t, const DiffusionOperator& axial,
+                          const CalciumInputs& in, core::Random32& random, double* out) {
+    const int Nx = p.Nx;
+    const int Nr = p.Nr;
+    const double tau = stepTime(p, t);
+    const double* surface = (*in.C)[Nr - 1];
+    const double source = bandSource(p, ReleaseFlux(p, tau));
+    thread_local std::vector<double> S;
+    S.resize(Nx);
+    for (int k = 0; k < Nx; ++k)
+        S[k] = inReleaseBandR(p, k) ? source : surfaceOutsideBands(p, k, surface[k], tau, random);
+    applyExplicitAlongRows(axial, in.C->data(), Nr, out);
+    for (int i = 0; i < Nr; ++i)
+        addReactions(p, in, std::ptrdiff_t(i) * Nx, 1, Nx, 0, 1, out + std::ptrdiff_t(i) * Nx, 1);
+    double* last = out + std::ptrdiff_t(Nr - 1) * Nx;
+    for (int k = 0; k < Nx; ++k)
+        last[k] = last[k] + S[k];
+}
+
 } // namespace zendral::simulation

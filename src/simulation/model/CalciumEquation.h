@@ -73,4 +73,10 @@ void U_eq1(const SimulationParameters& p, int j, int t, const DiffusionOperator&
 void U_eq2(const SimulationParameters& p, int k, int t, const DiffusionOperator& axial,
            const CalciumInputs& in, core::Random32& random, double* rhs, std::ptrdiff_t stride);
 
+// The r sweep's right-hand sides of every column at once (Nx >= 2), row by row: out[i·Nx + k] is what U_eq2
+// writes for column k at row i, by the same operations; the surface terms are drawn column by column
+// first, in U_eq2's order.
+void calciumRhsAllColumns(const SimulationParameters& p, int t, const DiffusionOperator& axial,
+                          const CalciumInputs& in, core::Random32& random, double* out);
+
 } // namespace zendral::simulation

@@ -11,20 +11,21 @@ namespace zendral::simulation {
 
 namespace {
 
-// Writes the frame text into out (whose capacity is kept from frame to frame).
-void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& matrix,
-                    char decimalSeparator) {
-    out.clear();
-    if (rows <= 0) return;
+// Builds the frame text in storage, which keeps its size from frame to frame (room for the longest
+// texts), and returns the text, the first part of storage.
+std::string_view buildFrameText(std::string& storage, int rows, int cols, const core::TMatrix& matrix,
+                                char decimalSeparator) {
+    if (rows <= 0) return {};
     if (cols <= 0) {
         // Every line still ends; with no columns a line holds no values.
+        storage.clear();
         for (int r = 0; r < rows; ++r)
-            out += core::kLineEnd;
-        return;
+            storage += core::kLineEnd;
+        return storage;
     }
-    // Room for the longest texts; the text is then cut to what was written.
-    out.resize(frameTextCapacity(rows, cols));
-    char* p = out.data();
+    const size_t capacity = frameTextCapacity(rows, cols);
+    if (storage.size() < capacity) storage.resize(capacity);
+    char* p = storage.data();
     // Each value but that of column 0 stands twice in its line, so it is formatted once and copied.
     thread_local std::vector<char> texts;
     thread_local std::vector<int> lengths;
@@ -36,8 +37,11 @@ void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& m
             char* slot = texts.data() + static_cast<size_t>(j) * core::kMaxRealTextLength;
             lengths[j] = static_cast<int>(core::formatReal(row[j], decimalSeparator, slot) - slot);
         }
+        // A whole slot is copied and the end moved by the text's length: the room reckoned for each value
+        // holds the slot.
         auto put = [&](int j) {
-            std::memcpy(p, texts.data() + static_cast<size_t>(j) * core::kMaxRealTextLength, lengths[j]);
+            std::memcpy(p, texts.data() + static_cast<size_t>(j) * core::kMaxRealTextLength,
+                        core::kMaxRealTextLength);
             p += lengths[j];
             *p++ = '\t';
         };
@@ -48,7 +52,7 @@ void buildFrameText(std::string& out, int rows, int cols, const core::TMatrix& m
         *p++ = '\r';
         *p++ = '\n';
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    return std::string_view(storage.data(), static_cast<size_t>(p - storage.data()));
 }
 
 } // namespace
@@ -62,9 +66,8 @@ std::uint64_t frameTextCapacity(std::int64_t rows, std::int64_t cols) {
 }
 
 std::string frameText(int rows, int cols, const core::TMatrix& matrix, char decimalSeparator) {
-    std::string text;
-    buildFrameText(text, rows, cols, matrix, decimalSeparator);
-    return text;
+    std::string storage;
+    return std::string(buildFrameText(storage, rows, cols, matrix, decimalSeparator));
 }
 
 std::filesystem::path frameFileName(const std::filesystem::path& folder, int step, const std::string& label) {
@@ -73,8 +76,8 @@ std::filesystem::path frameFileName(const std::filesystem::path& folder, int ste
 
 void SaveMatrix2_LABEL(const std::filesystem::path& folder, int rows, int cols, int step,
                        const core::TMatrix& matrix, const std::string& label, char decimalSeparator) {
-    thread_local std::string text;
-    buildFrameText(text, rows, cols, matrix, decimalSeparator);
+    thread_local std::string storage;
+    const std::string_view text = buildFrameText(storage, rows, cols, matrix, decimalSeparator);
     core::writeWholeFile(frameFileName(folder, step, label), text, core::WriteErrors::Stream);
 }
 

@@ -136,6 +136,21 @@ void applyExplicit(const DiffusionOperator& op, const double* field, std::ptrdif
     }
 }
 
+void applyExplicitAlongRows(const DiffusionOperator& op, const double* field, int rows, double* out) {
+    const int n = op.size();
+    const double* lower = op.lower.data();
+    const double* diag = op.diag.data();
+    const double* upper = op.upper.data();
+    for (int i = 0; i < rows; ++i) {
+        const double* f = field + static_cast<std::ptrdiff_t>(i) * n;
+        double* o = out + static_cast<std::ptrdiff_t>(i) * n;
+        o[0] = upper[0] * f[1] + (1 - diag[0]) * f[0];
+        for (int k = 1; k < n - 1; ++k)
+            o[k] = lower[k] * f[k - 1] + (1 - diag[k]) * f[k] + upper[k] * f[k + 1];
+        o[n - 1] = lower[n - 1] * f[n - 2] + (1 - diag[n - 1]) * f[n - 1];
+    }
+}
+
 TridiagonalSolver::TridiagonalSolver(const DiffusionOperator& op) {
     const int n = op.size();
     sub_.resize(n);

@@ -53,6 +53,11 @@ TMatrix& AttachToMatrix(int idx, const TArray& vec, TMatrix& M, bool asRow);
 void applyExplicit(const DiffusionOperator& op, const double* field, std::ptrdiff_t lineStride,
                    std::ptrdiff_t alongStride, int line, int count, double* out, std::ptrdiff_t outStride);
 
+// The explicit half along the rows of a field of op.size() >= 2 columns, for every point of rows rows at
+// once: out[i·cols + k] is what applyExplicit gives line (column) k at point (row) i, by the same
+// operations, row by row through memory.
+void applyExplicitAlongRows(const DiffusionOperator& op, const double* field, int rows, double* out);
+
 // The implicit half (I - L) u = rhs solved in band form by elimination without pivoting; the
 // elimination factors are computed once and reused for every line.
 class TridiagonalSolver {

@@ -16,6 +16,8 @@ long double ryrOpenProbability(double c, double tau);
 
 // Draws the channels with open probability P: the flux in µM/ms, a whole multiple of (Csr - c)·F.
 double ryrDraw(long double P, double c, double Csr, core::Random32& random);
+// The same, comparing every draw with P as a real: the reference ryrDraw is tested against.
+double ryrDrawReference(long double P, double c, double Csr, core::Random32& random);
 
 // The release flux at one surface point: both of the above.
 double RyR(double c, double Csr, double tau, core::Random32& random);
