@@ -1,6 +1,7 @@
 #include "charts/ChartToolbar.h"
 
 #include "charts/ChartEditor.h"
+#include "charts/ChartPicture.h"
 #include "core/Errors.h"
 #include "shell/DialogService.h"
 #include "shell/ErrorHandler.h"
@@ -59,11 +60,12 @@ ChartToolbar::ChartToolbar(ChartTarget& chart, QWidget* parent)
         painter.drawImage(QRect(page.topLeft(), size), image);
     });
     shell::onEvent(saveAction, &QAction::triggered, context, [this] {
-        shell::FileDialogState dialog{QStringLiteral("Save chart"), QString(),
-                                      QStringLiteral("Pictures (*.png *.bmp)")};
+        shell::FileDialogState& dialog = saveDialog_;
+        dialog.title = QStringLiteral("Save chart");
+        dialog.filter = QStringLiteral("PNG picture (*.png);;Bitmap (*.bmp)");
         if (!shell::DialogService::instance().execSave(chart_.chartWidget(), dialog)) return;
-        if (!chart_.chartImage().save(dialog.fileName))
-            throw core::ZendralError("Cannot save the chart as \"" + dialog.fileName.toStdString() + "\"");
+        const PictureName name = pictureName(dialog.fileName, dialog.chosenFilter);
+        saveChartPicture(chart_.chartImage(), name.fileName, name.format.constData());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartTarget.h"
+#include "shell/DialogService.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -30,6 +31,7 @@ private:
     void setMode(QAction* action, Interaction mode);
 
     ChartTarget& chart_;
+    shell::FileDialogState saveDialog_;
 };
 
 } // namespace zendral::charts

@@ -1,10 +1,12 @@
 #include "charts/LineChart.h"
 
+#include "charts/model/AxisTicks.h"
+
 #include <QVBoxLayout>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +18,10 @@ LineChart::LineChart(QWidget* parent)
     , chart_(new QChart)
     , view_(new QChartView(chart_, this))
     , series_(new QLineSeries)
-    , axisX_(new QValueAxis)
-    , axisY_(new QValueAxis) {
+    , axisX_(new QCategoryAxis)
+    , axisY_(new QCategoryAxis) {
+    for (QCategoryAxis* axis : {axisX_, axisY_})
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->legend()->hide();
     chart_->addSeries(series_);
     chart_->addAxis(axisX_, Qt::AlignBottom);
@@ -47,6 +51,11 @@ void LineChart::setLineColor(const QColor& colour) {
     pen.setColor(colour);
     pen.setWidth(2);
     series_->setPen(pen);
+}
+
+void LineChart::setDecimalSeparator(char separator) {
+    decimalSeparator_ = separator;
+    fitAxes();
 }
 
 void LineChart::addXY(double x, double y) {
@@ -96,8 +105,19 @@ void LineChart::fitAxes() {
     if (x1 <= x0) x1 = x0 + 1;
     if (y1 <= y0) y1 = y0 + 1;
     const double margin = (y1 - y0) * 0.05;
-    axisX_->setRange(x0, x1);
-    axisY_->setRange(y0 - margin, y1 + margin);
+    // Labels and grid lines at round values inside each axis's range.
+    auto label = [this](QCategoryAxis* axis, double min, double max, int most) {
+        for (const QString& category : axis->categoriesLabels())
+            axis->remove(category);
+        const AxisTicks ticks = niceTicks(min, max, most);
+        // A category ends where its label stands; the first one must end after the start.
+        axis->setStartValue(min - (max - min) * 1e-9);
+        for (const double v : ticks.values)
+            axis->append(QString::fromStdString(tickText(v, decimalSeparator_)), v);
+        axis->setRange(min, max);
+    };
+    label(axisX_, x0, x1, 11);
+    label(axisY_, y0 - margin, y1 + margin, 9);
 }
 
 QImage LineChart::chartImage() {

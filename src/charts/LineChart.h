@@ -7,7 +7,7 @@
 class QChart;
 class QChartView;
 class QLineSeries;
-class QValueAxis;
+class QCategoryAxis;
 
 namespace zendral::charts {
 
@@ -21,6 +21,8 @@ public:
     void setTitle(const QString& title);
     void setAxisTitles(const QString& bottom, const QString& left);
     void setLineColor(const QColor& colour);
+    // The decimal separator of the axes' labels ("." until set).
+    void setDecimalSeparator(char separator);
 
     // Adds a point at its place by X.
     void addXY(double x, double y);
@@ -43,8 +45,9 @@ private:
     QChart* chart_;
     QChartView* view_;
     QLineSeries* series_;
-    QValueAxis* axisX_;
-    QValueAxis* axisY_;
+    QCategoryAxis* axisX_;
+    QCategoryAxis* axisY_;
+    char decimalSeparator_ = '.';
 };
 
 } // namespace zendral::charts

@@ -1,6 +1,9 @@
 #include "charts/SurfaceChart.h"
 
+#include "charts/AxisFormatter.h"
 #include "charts/Palettes.h"
+
+#include <QPainter>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,6 +82,7 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     , drawn_(new QSurface3DSeries)
     , input_(new SurfaceInput(*this))
     , title_(new QLabel(this))
+    , container_(nullptr)
     , crossesBack_(new QTimer(this)) {
     // A click that picks no point shows the crosses again after a while.
     crossesBack_->setSingleShot(true);
@@ -96,10 +100,11 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     drawn_->setItemLabelFormat(QStringLiteral("@xLabel, @zLabel: @yLabel"));
     // Labels large enough to read; positions as whole numbers.
     graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
-    graph_->axisX()->setLabelFormat(QStringLiteral("%.0f"));
-    graph_->axisZ()->setLabelFormat(QStringLiteral("%.0f"));
-    graph_->axisY()->setLabelFormat(QStringLiteral("%.4g"));
-    graph_->scene()->activeCamera()->setZoomLevel(100);
+    setDecimalSeparator('.');
+    // The camera looks a little below the middle of the box, a little from afar, so that every axis label
+    // stands inside the chart, also at a depth of 100 %.
+    graph_->scene()->activeCamera()->setZoomLevel(80);
+    graph_->scene()->activeCamera()->setTarget(QVector3D(0, -0.5f, 0));
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
         axis->setTitleVisible(true);
 
@@ -112,10 +117,10 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(title_);
-    QWidget* container = QWidget::createWindowContainer(graph_, this);
-    container->setMinimumSize(200, 150);
-    container->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(container, 1);
+    container_ = QWidget::createWindowContainer(graph_, this);
+    container_->setMinimumSize(200, 150);
+    container_->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(container_, 1);
 
     connect(drawn_, &QSurface3DSeries::selectedPointChanged, this, [this](const QPoint& position) {
         if (position == QSurface3DSeries::invalidSelectionPosition()) return;
@@ -148,6 +153,11 @@ void SurfaceChart::setChart3DPercent(int percent) {
     depthPercent_ = std::clamp(percent, 1, 100);
     // The depth axis is depthPercent_ percent as long as the bottom axis.
     graph_->setHorizontalAspectRatio(100.0 / depthPercent_);
+}
+
+void SurfaceChart::setDecimalSeparator(char separator) {
+    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
+        axis->setFormatter(new AxisFormatter(separator));
 }
 
 void SurfaceChart::setPaletteIndex(int index) {
@@ -271,7 +281,19 @@ QWindow* SurfaceChart::surfaceWindow() const {
 }
 
 QImage SurfaceChart::chartImage() {
-    return graph_->renderToImage(0, graph_->size());
+    const QPoint selected = drawn_->selectedPoint();
+    setCrossesVisible(false);
+    graph_->clearSelection();
+    const QImage graph = graph_->renderToImage(0, container_->size());
+    setCrossesVisible(true);
+    if (selected != QSurface3DSeries::invalidSelectionPosition()) drawn_->setSelectedPoint(selected);
+
+    QImage picture(size(), QImage::Format_RGB32);
+    picture.fill(palette().window().color());
+    QPainter painter(&picture);
+    if (title_->isVisible()) title_->render(&painter, title_->pos());
+    painter.drawImage(container_->pos(), graph);
+    return picture;
 }
 
 void SurfaceChart::setInteraction(Interaction mode) {

@@ -36,6 +36,8 @@ public:
     void setChart3DPercent(int percent);
     int paletteIndex() const { return paletteIndex_; }
     void setPaletteIndex(int index);
+    // The decimal separator of the axes' labels ("." until set).
+    void setDecimalSeparator(char separator);
 
     // Draws the series again after its points changed (only what changed is rebuilt).
     void refresh();
@@ -54,7 +56,8 @@ public:
     // The greatest number of grid cells drawn; larger surfaces are thinned for drawing only.
     static constexpr int kMaxDrawnCells = 120000;
 
-    // ChartTarget
+    // ChartTarget. The picture is the chart as the window shows it, its title included, without the
+    // marks of picking (the crosses and the selected point).
     QWidget* chartWidget() override { return this; }
     QImage chartImage() override;
     void setInteraction(Interaction mode) override;
@@ -78,6 +81,7 @@ private:
     QSurface3DSeries* drawn_;
     SurfaceInput* input_;
     QLabel* title_;
+    QWidget* container_;
     QTimer* crossesBack_;
     std::uint64_t drawnRevision_ = ~std::uint64_t{0};
     int depthPercent_ = 50;

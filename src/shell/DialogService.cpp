@@ -24,9 +24,11 @@ bool execFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::Accept
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!state.filter.isEmpty()) dialog.setNameFilter(state.filter);
+    if (!state.chosenFilter.isEmpty()) dialog.selectNameFilter(state.chosenFilter);
     startInCurrentFolder(dialog, state);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.fileName = dialog.selectedFiles().constFirst();
+    state.chosenFilter = dialog.selectedNameFilter();
     return true;
 }
 

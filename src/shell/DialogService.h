@@ -8,11 +8,12 @@ class QWidget;
 namespace zendral::shell {
 
 // What a file dialog keeps from one showing to the next: its title, the file name chosen last and its
-// filter (in Qt's form, "Text files (*.txt)").
+// filter (in Qt's form, "Text files (*.txt)"; several are separated by ";;"), and the filter chosen last.
 struct FileDialogState {
     QString title;
     QString fileName;
     QString filter;
+    QString chosenFilter;
 };
 
 inline const char* const kTextFilesFilter = "Text files (*.txt)";

@@ -168,6 +168,8 @@ private slots:
         const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
         if (!shots.isEmpty()) {
             w->move(0, 0);
+            QTest::qWait(500);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/ap-screen.png");
             QTest::qWait(qEnvironmentVariableIntValue("ZENDRAL_SHOTS_WAIT"));
         }
     }

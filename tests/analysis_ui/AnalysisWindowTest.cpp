@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,78 @@ private slots:
     void cleanup() {
         delete dialogs_;
         dialogs_ = nullptr;
+    }
+
+    // The fields that show numbers hold a 15-digit number whole, at their full height, in the windows'
+    // own sizes.
+    void fieldsShowFifteenDigitsWhole() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        w->testDrawButton->click();
+        w->statisticsButton->click();
+        auto* statistics = s.context.windows.latest<StatisticsWindow>();
+        auto* profile = new ProfileWindow(s.context, w);
+        profile->show();
+        // The real values of the statistics; the limits and position of a profile, whole numbers.
+        const QString real = QStringLiteral("-0.378404739207953"), whole = QStringLiteral("-2147483648");
+        const std::pair<QLineEdit*, const QString*> fields[] = {
+            {statistics->maxEdit, &real},      {statistics->minEdit, &real},
+            {statistics->meanEdit, &real},     {statistics->locateZEdit, &real},
+            {profile->firstLimitEdit, &whole}, {profile->secondLimitEdit, &whole},
+            {profile->positionEdit, &whole}};
+        QVERIFY(QTest::qWaitForWindowExposed(statistics));
+        QVERIFY(QTest::qWaitForWindowExposed(profile));
+        for (const auto& [field, number] : fields) {
+            QWidget* window = field->window();
+            {
+                const int needed = field->fontMetrics().horizontalAdvance(*number) + 10;
+                QVERIFY2(field->width() >= needed,
+                         qPrintable(window->windowTitle() +
+                                    QStringLiteral(": %1 < %2").arg(field->width()).arg(needed)));
+                QVERIFY2(
+                    field->height() >= field->minimumSizeHint().height(),
+                    qPrintable(window->windowTitle() + QStringLiteral(": height %1").arg(field->height())));
+            }
+        }
+        for (QLineEdit* field : profile->findChildren<QLineEdit*>())
+            QVERIFY(field->height() >= field->minimumSizeHint().height());
+        QVERIFY(statistics->width() <= 347 && statistics->height() <= 198);
+        QVERIFY(profile->width() <= 299 && profile->height() <= 323);
+    }
+
+    // Every window opens inside the available area of the screen, its frame included.
+    void windowsOpenInsideTheScreen() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        w->testDrawButton->click();
+        w->statisticsButton->click();
+        w->cutAction->trigger();
+        auto* menu = s.context.windows.latest<CutMenu>();
+        menu->xCutRadio->setChecked(true);
+        menu->firstLimitEdit->setText("1");
+        menu->secondLimitEdit->setText("2");
+        menu->cutButton->click();
+        auto* profile = new ProfileWindow(s.context, w);
+        profile->show();
+        profile->xProfileRadio->setChecked(true);
+        profile->firstLimitEdit->setText("0");
+        profile->secondLimitEdit->setText("5");
+        profile->positionEdit->setText("1");
+        profile->drawButton->click();
+        const QList<QWidget*> windows = {w, s.context.windows.latest<StatisticsWindow>(),
+                                         s.context.windows.latest<CutWindow>(), profile,
+                                         s.context.windows.latest<ProfileChartWindow>()};
+        for (QWidget* window : windows)
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(200); // the window manager's frames
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        for (QWidget* window : windows)
+            QVERIFY2(area.contains(window->frameGeometry()),
+                     qPrintable(window->windowTitle() + QStringLiteral(" at %1,%2 %3x%4")
+                                                            .arg(window->frameGeometry().x())
+                                                            .arg(window->frameGeometry().y())
+                                                            .arg(window->frameGeometry().width())
+                                                            .arg(window->frameGeometry().height())));
     }
 
     void opensAtFourFifthsOfTheScreen() {
@@ -412,12 +485,28 @@ private slots:
         QCOMPARE(w->chart->chart3DPercent(), 30);
         QCOMPARE(w->series.palette().front().rgb, 0x000000u); // grey scale from black
 
-        // "Save" writes the chart's picture where the dialog says.
+        // "Save" writes the chart as the window shows it, title included, where the dialog says; a name
+        // without an extension gets the format's; an error names the file and the reason.
         dialogs_->answer(folder_.filePath("chart.png"));
         w->toolbar->saveAction->trigger();
         QImage saved(folder_.filePath("chart.png"));
-        QVERIFY(!saved.isNull());
-        QVERIFY(saved.width() > 100);
+        QCOMPARE(saved.size(), w->chart->size());
+        auto darkRows = [](const QImage& picture, int rows) {
+            int dark = 0;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    dark += qGray(picture.pixel(x, y)) < 80;
+            return dark;
+        };
+        QVERIFY(darkRows(saved, 20) > 20); // "Frame 7"
+        dialogs_->answer(folder_.filePath("plain"));
+        w->toolbar->saveAction->trigger();
+        QCOMPARE(QImageReader(folder_.filePath("plain.png")).format(), QByteArray("png"));
+        dialogs_->answer(folder_.filePath("missing/chart.bmp"));
+        w->toolbar->saveAction->trigger();
+        QCOMPARE(dialogs_->lastMessage(),
+                 QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                     .arg(folder_.filePath("missing/chart.bmp")));
     }
 
     void screenshots() {
@@ -428,7 +517,6 @@ private slots:
         dialogs_->answer(writeFile("Buffer_Ca0.txt", frameFile()));
         w->openFileAction->trigger();
         w->fileDrawButton->click();
-        w->testDrawButton->click();
         w->cutAction->trigger();
         auto* menu = s.context.windows.latest<CutMenu>();
         menu->firstLimitEdit->setText("100");
@@ -444,6 +532,12 @@ private slots:
         profile->drawButton->click();
         s.context.windows.latest<ProfileChartWindow>()->move(60, 500);
         w->chart->chartImage().save(shots + "/surface.png");
+        w->clearButton->click();
+        w->testDrawButton->click();
+        w->chart->setChart3DPercent(100);
+        w->chart->chartImage().save(shots + "/test-surface-100.png");
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/analysis-screen.png");
         // Time to take a picture of the screen from outside.
         QTest::qWait(qEnvironmentVariableIntValue("ZENDRAL_SHOTS_WAIT"));
     }

@@ -259,7 +259,14 @@ private slots:
         QVERIFY(!laser->isVisible());
         const std::string log = core::readWholeFile(folder_.filePath("hand.txt").toStdString());
         QVERIFY(log.find("Rad=2; Position=0; Step=5\r\n10 files\r\n") != std::string::npos);
-        QVERIFY(QFile::exists(folder_.filePath("hand.bmp")));
+        // The bitmap: the result chart as its window shows it, 792 x 533, its title "Final Result-3D" on top.
+        const QImage bitmap(folder_.filePath("hand.bmp"));
+        QCOMPARE(bitmap.size(), QSize(792, 533));
+        int dark = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                dark += qGray(bitmap.pixel(x, y)) < 80;
+        QVERIFY(dark > 20);
         QVERIFY(!QFile::exists(folder_.filePath("Conv0.txt"))); // "Save conv." not ticked
         QVERIFY(s.context.windows.latest<ResultChartWindow>() != nullptr);
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
@@ -342,6 +349,11 @@ private slots:
         QTest::qWait(300);
         w->grab().save(shots + "/3d-rings.png");
         w->stopAnimation();
+        w->openLaser();
+        dialogs_->answer(shots + "/result");
+        s.context.windows.latest<LaserParametersWindow>()->doneButton->click();
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/result-screen.png");
     }
 };
 

@@ -2,6 +2,7 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 
+#include "app/Regional.h"
 #include "app/StartUp.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "core/TextFile.h"
@@ -412,6 +413,18 @@ private slots:
         answerNext(QString());
         s.main()->loadParametersAction->trigger();
         QCOMPARE(shownIn, second);
+    }
+
+    // Times in the report and the laser log are the regional long time without a time zone.
+    void longTimeWithoutTimeZone() {
+        const QTime time(17, 5, 9);
+        QCOMPARE(app::longTimeFormat(QLocale("en_US")), QStringLiteral("h:mm:ss AP")); // "h:mm:ss AP t"
+        QCOMPARE(QLocale("en_US").toString(time, app::longTimeFormat(QLocale("en_US"))),
+                 QStringLiteral("5:05:09 PM"));
+        QCOMPARE(QLocale("de_DE").toString(time, app::longTimeFormat(QLocale("de_DE"))),
+                 QStringLiteral("17:05:09"));
+        for (const char* name : {"en_US", "de_DE", "fr_FR", "ja_JP", "C"})
+            QVERIFY2(!app::longTimeFormat(QLocale(name)).contains(QLatin1Char('t')), name);
     }
 
     void aboutOpensOneMoreWindow() {

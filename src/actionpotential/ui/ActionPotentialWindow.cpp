@@ -67,6 +67,8 @@ ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget
     membraneChart->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Voltage (mV)"));
     membraneChart->setMinimumSize(400, 250);
     tubuleChart = new charts::SurfaceChart(tubuleSeries, central);
+    tubuleChart->setDecimalSeparator(context_.regional.decimalSeparator);
+    membraneChart->setDecimalSeparator(context_.regional.decimalSeparator);
     tubuleChart->setTitle(QStringLiteral("Tubule Action potential"));
     tubuleChart->setAxisTitles(QStringLiteral("Time (ms)"), QStringLiteral("Distance"),
                                QStringLiteral("Voltage (mV)"));

@@ -61,6 +61,7 @@ AnalysisWindow::AnalysisWindow(shell::AppContext& context, AnalysisLinks links, 
     statusLine = new QLineEdit(QString::fromLatin1(kNoOpenedFile), central);
     layout->addWidget(statusLine);
     chart = new charts::SurfaceChart(series, central);
+    chart->setDecimalSeparator(context_.regional.decimalSeparator);
     chart->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
     chart->setChart3DPercent(50);
     chart->setPaletteIndex(3);

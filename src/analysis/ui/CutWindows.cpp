@@ -70,6 +70,7 @@ CutWindow::CutWindow(shell::AppContext& context, QWidget* owner)
     setMinimumSize(612, 459);
     resize(700, 520);
     chart = new charts::SurfaceChart(series, this);
+    chart->setDecimalSeparator(context_.regional.decimalSeparator);
     chart->setTitle(QStringLiteral("Cut"));
     chart->setAxisTitles(QStringLiteral("nm"), QStringLiteral("msecs"));
     chart->setChart3DPercent(50);

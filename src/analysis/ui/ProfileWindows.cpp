@@ -33,9 +33,13 @@ ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
     setMaximumSize(299, 323);
     resize(298, 321);
     shell::silverBackground(this);
+    // Tight margins: every control keeps its natural height within the window's small size.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
     auto* data = new QGroupBox(QStringLiteral("Profile data"), this);
     auto* dataLayout = new QGridLayout(data);
+    dataLayout->setContentsMargins(6, 2, 6, 4);
     dataLayout->setVerticalSpacing(1);
     dataLayout->addWidget(new QLabel(QStringLiteral("Limit 1 value::"), data), 0, 0);
     dataLayout->addWidget(firstLimitEdit, 1, 0);
@@ -46,6 +50,7 @@ ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
     layout->addWidget(data);
     auto* type = new QGroupBox(QStringLiteral("Profile type"), this);
     auto* typeLayout = new QHBoxLayout(type);
+    typeLayout->setContentsMargins(6, 2, 6, 2);
     typeLayout->addWidget(xProfileRadio);
     typeLayout->addWidget(yProfileRadio);
     layout->addWidget(type);
@@ -71,6 +76,7 @@ ProfileType ProfileWindow::profileType() const {
 
 ProfileChartWindow* ProfileWindow::newChartWindow() {
     auto* window = new ProfileChartWindow(this);
+    window->chart->setDecimalSeparator(context_.regional.decimalSeparator);
     context_.windows.record(window, "Form7");
     window->show();
     window->chart->clear();

@@ -6,6 +6,7 @@
 #include "shell/WindowLook.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace zendral::analysis {
@@ -26,6 +27,8 @@ StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
     resize(346, 196);
     shell::silverBackground(this);
     auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setHorizontalSpacing(4);
     const std::pair<const char*, QLineEdit*> values[] = {
         {"MaxZValue=", maxEdit}, {"MinZValue=", minEdit}, {"MedZValue=", meanEdit}};
     int row = 0;
@@ -38,11 +41,16 @@ StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
     layout->addWidget(locateButton, row, 0);
     const std::pair<const char*, QLineEdit*> position[] = {
         {"X=", locateXEdit}, {"Y=", locateYEdit}, {"Z=", locateZEdit}};
-    int column = 0;
+    // The position takes a few digits; the value found takes the room a 15-digit number needs.
+    auto* place = new QHBoxLayout;
+    place->setSpacing(4);
     for (const auto& [caption, edit] : position) {
-        layout->addWidget(new QLabel(QString::fromLatin1(caption), this), row + 1, column++);
-        layout->addWidget(edit, row + 1, column++);
+        place->addWidget(new QLabel(QString::fromLatin1(caption), this));
+        place->addWidget(edit, edit == locateZEdit ? 1 : 0);
     }
+    for (QLineEdit* edit : {locateXEdit, locateYEdit})
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 10);
+    layout->addLayout(place, row + 1, 0, 1, 6);
     shell::onEvent(locateButton, &QPushButton::clicked, this, [this] { locate(); });
 }
 

@@ -1,5 +1,6 @@
 #include "confocal/ui/ThreeDWindow.h"
 
+#include "charts/ChartPicture.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ProgressWindows.h"
@@ -129,15 +130,13 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
 
     // The result chart, saved as a bitmap.
     auto* chart = new ResultChartWindow(this);
+    chart->chart->setDecimalSeparator(context_.regional.decimalSeparator);
     context_.windows.record(chart, "Form15");
     chart->show();
     for (const ChartPoint& point : result.points)
         chart->series.addXYZ(point.x, point.y, point.z);
     chart->chart->refresh();
-    const QImage picture = chart->chart->chartImage();
-    if (!picture.save(base + QStringLiteral(".bmp"), "BMP"))
-        throw core::ZendralError("Cannot create file \"" + (base + QStringLiteral(".bmp")).toStdString() +
-                                 "\"");
+    charts::saveChartPicture(chart->chart->chartImage(), base + QStringLiteral(".bmp"), "BMP");
     return true;
 }
 

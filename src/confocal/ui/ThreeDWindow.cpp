@@ -179,7 +179,8 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidge
         for (int i = 0; i < context_.simulation.params.Nt; ++i)
             chosenFiles.append(folder + QStringLiteral("/Buffer_Ca%1.txt").arg(i));
     } else {
-        shell::FileDialogState open{QString(), QString(), QString::fromLatin1(shell::kTextFilesFilter)};
+        shell::FileDialogState open;
+        open.filter = QString::fromLatin1(shell::kTextFilesFilter);
         shell::DialogService::instance().execOpenFiles(this, open, chosenFiles);
     }
     seriesList->addItems(chosenFiles);

@@ -1,0 +1,47 @@
+#include "charts/AxisFormatter.h"
+
+#include "charts/model/AxisTicks.h"
+
+#include <QtDataVisualization/QValue3DAxis>
+
+namespace zendral::charts {
+
+namespace {
+// Labels on an axis at the most: more would crowd each other.
+constexpr int kMostLabels = 7;
+} // namespace
+
+AxisFormatter::AxisFormatter(char decimalSeparator, QObject* parent)
+    : QValue3DAxisFormatter(parent)
+    , decimalSeparator_(decimalSeparator) {}
+
+QValue3DAxisFormatter* AxisFormatter::createNewInstance() const {
+    return new AxisFormatter(decimalSeparator_);
+}
+
+void AxisFormatter::populateCopy(QValue3DAxisFormatter& copy) const {
+    QValue3DAxisFormatter::populateCopy(copy);
+    static_cast<AxisFormatter&>(copy).decimalSeparator_ = decimalSeparator_;
+}
+
+void AxisFormatter::recalculate() {
+    const double min = axis()->min(), max = axis()->max();
+    const AxisTicks ticks = niceTicks(min, max, kMostLabels);
+    gridPositions().clear();
+    labelPositions().clear();
+    labelStrings().clear();
+    subGridPositions().clear();
+    const double span = max > min ? max - min : 1;
+    for (const double v : ticks.values) {
+        const float position = static_cast<float>((v - min) / span);
+        gridPositions().append(position);
+        labelPositions().append(position);
+        labelStrings().append(QString::fromStdString(tickText(v, decimalSeparator_)));
+    }
+}
+
+QString AxisFormatter::stringForValue(qreal value, const QString&) const {
+    return QString::fromStdString(tickText(value, decimalSeparator_));
+}
+
+} // namespace zendral::charts

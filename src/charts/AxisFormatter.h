@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtDataVisualization/QValue3DAxisFormatter>
+
+namespace zendral::charts {
+
+// The labels of a 3-D chart's axis: round values inside the axis's range, written as the program writes
+// numbers, with the regional decimal separator ("0,3785", "1,5E-5").
+class AxisFormatter : public QValue3DAxisFormatter {
+    Q_OBJECT
+public:
+    explicit AxisFormatter(char decimalSeparator = '.', QObject* parent = nullptr);
+
+protected:
+    QValue3DAxisFormatter* createNewInstance() const override;
+    void populateCopy(QValue3DAxisFormatter& copy) const override;
+    void recalculate() override;
+    QString stringForValue(qreal value, const QString& format) const override;
+
+private:
+    char decimalSeparator_;
+};
+
+} // namespace zendral::charts
