@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,7 +43,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // An optional argument names a folder that keeps the run's files; otherwise they go with a temporary one.
     QTemporaryDir temporary;
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    // A relative folder is taken from where the benchmark starts, before the program moves into it.
+    const QDir folder(
+        QFileInfo(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path()).absoluteFilePath());
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;

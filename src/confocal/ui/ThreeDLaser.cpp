@@ -11,16 +11,23 @@
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 
+#include <QElapsedTimer>
+
 namespace zendral::confocal {
 
 namespace {
 
-// The laser scan's loading windows, one per frame.
+// The laser scan's loading windows, one per frame. A frame's window is painted when the screen can show
+// it, once per display frame (16 ms), the first and the last frame's always: a window manager takes
+// milliseconds to put a new window on the screen, longer than a frame of the scan lasts, and it would
+// otherwise hold the scan at every frame.
 class ScanWindows : public ScanProgress {
 public:
     ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows)
         : owner_(owner)
-        , windows_(windows) {}
+        , windows_(windows) {
+        sincePaint_.start();
+    }
     void frameStart(int f, int n, int K) override {
         window_ = std::make_unique<LoadingWindow>(&owner_);
         windows_.record(window_.get(), "Form10");
@@ -31,11 +38,15 @@ public:
         window_->bar->setMaximum(K);
         window_->bar->setValue(0);
         window_->show();
-        shell::paintProgress(window_.get(), true);
+        painted_ = f == 0 || f == n - 1 || sincePaint_.elapsed() >= 16;
+        if (painted_) {
+            shell::paintNow(window_.get());
+            sincePaint_.restart();
+        }
     }
     void position(int) override {
         window_->bar->setValue(window_->bar->value() + 1);
-        shell::paintProgress(window_.get());
+        if (painted_) shell::paintProgress(window_.get());
     }
     void frameEnd(int) override {
         window_->setWindowTitle(QString());
@@ -46,6 +57,8 @@ private:
     ThreeDWindow& owner_;
     shell::WindowRegistry& windows_;
     std::unique_ptr<LoadingWindow> window_;
+    QElapsedTimer sincePaint_;
+    bool painted_ = false;
 };
 
 } // namespace
