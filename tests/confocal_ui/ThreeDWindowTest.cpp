@@ -150,6 +150,32 @@ private slots:
         QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
                  QStringLiteral("3D Finished"));
 
+        // The loading window steps once per slice (31: the frame files mirror their 16 columns) and is
+        // painted at each step; the Options group shows.
+        QList<int> steps;
+        shell::paintObserver() = [&](QWidget* window) {
+            if (auto* loading = qobject_cast<LoadingWindow*>(window)) steps.append(loading->bar->value());
+        };
+        w->showFrame();
+        shell::paintObserver() = nullptr;
+        QList<int> expected{0};
+        for (int x = 1; x <= 31; ++x)
+            expected.append(x);
+        QCOMPARE(steps, expected);
+        QVERIFY(w->optionsGroup->isVisible());
+
+        // "No selected file" keeps the baseline: the next view and the laser go on from it.
+        w->seriesList->clearSelection();
+        w->seriesList->setCurrentRow(-1);
+        w->setZero();
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
+        QVERIFY(s.context.confocal.ZeroSet);
+        w->frameEdit->setText("9");
+        w->showFrame();
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
+        QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
+                 QStringLiteral("3D Finished"));
+
         w->viewSelector->setCurrentRow(0);
         w->chopFrame();
         QCOMPARE(s.context.confocal.DisplayMode, std::string("chop"));
