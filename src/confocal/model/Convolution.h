@@ -3,6 +3,7 @@
 #include "confocal/model/Volume.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* 
 // The convolution slice file: for a = Ha + 1 … Na - 1 one line of the values [x][a][Ha], x = 0 … Nx - 1,
 // two blanks apart, CR LF after each line.
 std::string convolutionSliceText(const Volume& v, char decimalSeparator);
+// The same of a volume of nx × na × na cells whose cell [x][a][b] is at(x, a, b).
+std::string convolutionSliceText(int nx, int na, const std::function<double(int, int, int)>& at,
+                                 char decimalSeparator);
 void writeConvolutionSlice(const std::filesystem::path& name, const Volume& v, char decimalSeparator);
 
 } // namespace zendral::confocal
