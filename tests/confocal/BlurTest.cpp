@@ -136,7 +136,7 @@ TEST(Blur, InstructionSetsAgree) {
         std::vector<double*> out(n);
         for (int i = 0; i < n; ++i)
             out[i] = i % 3 == 2 ? nullptr : results[k].data() + static_cast<size_t>(i) * lanes;
-        std::vector<int> scratch(2 * (n + T));
+        std::vector<int> scratch(8 * (n + T));
         highest[k] = -1e6;
         lowest[k] = 1e6;
         versions[k]->convolveRows(in.data(), n, lanes, w.data(), T, out.data(), highest[k], lowest[k],
@@ -176,6 +176,11 @@ TEST(Blur, InstructionSetsAgree) {
     EXPECT_EQ(last[0], last[1]);
     EXPECT_TRUE(sameBytes(turned[0].data(), turned[1].data(), turned[0].size()));
     EXPECT_TRUE(sameBytes(volume[0].data(), volume[1].data(), volume[0].size()));
+    rows[3] = INFINITY;
+    rows[Lp + 4] = NAN;
+    rows[2 * Lp + 6] = NAN; // beyond L: not counted
+    for (const blurkernel::Routines* version : versions)
+        EXPECT_EQ(version->countNonFinite(rows.data(), Na, Lp, L), 2u);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ void Blur::reshape(int nx, int na) {
     const size_t longest = static_cast<size_t>(std::max(s_.Nx, s_.Na)) + kAxialTaps;
     in_.resize(longest);
     out_.resize(longest);
-    scratch_.resize(2 * longest);
+    scratch_.resize(8 * longest);
     map_.resize(static_cast<size_t>(s_.L) * s_.L);
     source_.resize(area);
     filled_.resize(area);
@@ -350,12 +350,13 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
         Blur& blur;
         double* rows(int x) { return blur.kept_.data() + static_cast<size_t>(x) * blur.s_.Na * blur.s_.Lp; }
         void done(int x, const double* rows) {
+            // The kept rows a ≤ Ha stand for their mirror images along x and a as well.
             const BlurShape& s = blur.s_;
             const std::uint64_t slices = x == s.Nx - 1 - x ? 1 : 2;
-            for (int b = 0; b < s.Na; ++b)
-                for (int a = 0; a < s.L; ++a)
-                    if (!std::isfinite(rows[static_cast<size_t>(b) * s.Lp + a]))
-                        blur.nonFinite_ += slices * (a == s.Na - 1 - a ? 1 : 2);
+            const blurkernel::Routines& kernel = blurkernel::routines();
+            std::uint64_t found = kernel.countNonFinite(rows, s.Na, s.Lp, s.L) * 2;
+            if (s.Na % 2 == 1) found -= kernel.countNonFinite(rows + s.Ha, s.Na, s.Lp, 1);
+            blur.nonFinite_ += slices * found;
         }
     };
     passes(e, nullptr, Keep{*this});

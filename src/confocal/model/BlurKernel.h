@@ -13,7 +13,7 @@ struct Routines {
     // that order, of w[T - 1 - t] × in[i + t], each product and each addition rounded to a double: in holds
     // n + T - 1 row pointers (the lines already padded at both ends), out n row pointers (nullptr: the row
     // is computed for the extremes only). max and min take every partial sum that is larger or smaller
-    // than them (a NaN never). scratch: room for 2·(n + T) ints.
+    // than them (a NaN never). scratch: room for 8·(n + T) ints.
     void (*convolveRows)(const double* const* in, int n, int lanes, const double* w, int T,
                          double* const* out, double& max, double& min, int* scratch);
 
@@ -33,6 +33,9 @@ struct Routines {
     // `bits`, cell (as, b) at as·Nb + b after that.
     void (*settle)(const double* rows, int Lp, int L, int Na, int x, int Nx, double* volume,
                    const std::uint64_t* bits, std::size_t sliceBits);
+
+    // How many of the values rows[r·Lp + a], r < count, a < L, are infinite or NaN.
+    std::uint64_t (*countNonFinite)(const double* rows, int count, int Lp, int L);
 };
 
 namespace plain {

@@ -78,9 +78,11 @@ std::vector<Offset> sphereOffsets(int Rad) {
             const L sinPhi = angles.sin[j], cosPhi = angles.cos[j];
             for (int i = 1; i <= kAngles; ++i) {
                 const L rs = r * angles.sin[i];
-                const long long dx = static_cast<long long>(core::roundHalfEven(rs * cosPhi));
-                const long long da = static_cast<long long>(core::roundHalfEven(rs * sinPhi));
-                const long long db = static_cast<long long>(core::roundHalfEven(r * angles.cos[i]));
+                // Halves to the even neighbour as core::roundHalfEven, without keeping the inexact flag
+                // (llrint rounds in the default mode, to nearest, ties to even).
+                const long long dx = std::llrint(rs * cosPhi);
+                const long long da = std::llrint(rs * sinPhi);
+                const long long db = std::llrint(r * angles.cos[i]);
                 hit[static_cast<size_t>(((dx + Rad) * side + da + Rad) * side + db + Rad)] = true;
             }
         }
