@@ -211,12 +211,26 @@ void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* 
 std::string convolutionSliceText(int nx, int na, const std::function<double(int, int, int)>& at,
                                  char decimalSeparator) {
     std::string text;
-    const int Ha = lowerHalf(na);
+    const int Ha = lowerHalf(na), Hx = lowerHalf(nx);
+    // The blur leaves each line mirrored along x, so a value above the middle is mostly the very value
+    // of its mirror image, whose text is then taken again.
+    std::vector<double> values(static_cast<size_t>(std::max(nx, 0)));
+    std::vector<std::pair<size_t, size_t>> written(values.size()); // where a value's text is in `text`
     char buffer[core::kMaxRealTextLength];
     for (int a = Ha + 1; a < na; ++a) {
         for (int x = 0; x < nx; ++x) {
+            values[x] = at(x, a, Ha);
             if (x > 0) text += "  ";
-            text.append(buffer, core::formatReal(at(x, a, Ha), decimalSeparator, buffer));
+            const int mirror = nx - 1 - x;
+            if (x > Hx && std::memcmp(&values[x], &values[mirror], sizeof(double)) == 0) {
+                const auto [from, length] = written[mirror];
+                written[x] = {text.size(), length};
+                text.append(text, from, length);
+            } else {
+                const size_t from = text.size();
+                text.append(buffer, core::formatReal(values[x], decimalSeparator, buffer));
+                written[x] = {from, text.size() - from};
+            }
         }
         text += core::kLineEnd;
     }
