@@ -74,21 +74,25 @@ TEST(Blur, VolumesEqualTheLineByLineWay) {
 }
 
 // A fibre volume blurred from its frame equals the blur of the rebuilt volume, cell by cell, and so do
-// its extremes and its count of cells that are not finite. The frames hold runs of zeros (slices whose
-// empty cells differ from the rest), a NaN, and rows of both signs.
+// its extremes and its count of cells that are not finite: frames without an empty cell (whose lines
+// along x are all rows of the frame), and frames with runs of zeros (slices whose empty cells differ from
+// the rest) and a NaN, of one sign and of both.
 TEST(Blur, FramesEqualTheBlurOfTheirVolume) {
     struct FrameCase {
         const char* name;
         int R, C, sign;
+        bool holes;
     };
-    for (const FrameCase& c : {FrameCase{"default rows", 32, 21, 1}, FrameCase{"both signs", 14, 9, 0},
-                               FrameCase{"one row", 1, 6, -1}, FrameCase{"two rows", 2, 40, 1}}) {
+    for (const FrameCase& c :
+         {FrameCase{"default rows", 32, 21, 1, false}, FrameCase{"default rows, holes", 32, 21, 1, true},
+          FrameCase{"both signs", 14, 9, 0, false}, FrameCase{"both signs, holes", 14, 9, 0, true},
+          FrameCase{"one row", 1, 6, -1, false}, FrameCase{"two rows", 2, 40, 1, false}}) {
         Frame G(c.R, c.C);
         Values values(11);
         for (int r = 0; r < c.R; ++r)
             for (int x = 0; x < c.C; ++x)
                 G[r][x] = values.next(c.sign, 0);
-        if (c.R > 3) {
+        if (c.holes) {
             for (int x = 0; x < c.C; ++x)
                 G[2][x] = x < 3 || x == c.C / 2 || x == c.C - 1 ? 0.0 : G[2][x];
             G[c.R - 1][c.C / 3] = NAN;

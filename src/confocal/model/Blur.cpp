@@ -144,17 +144,20 @@ void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern)
 
 // The X, Y and Z passes from the edge-extended quarter; sink(x, rows) takes the Z pass's result for
 // slice x, Nb rows of Lp lanes (b, then a).
-template <class Sink> void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink sink) {
+template <class Sink>
+void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink sink, bool xDone) {
     const blurkernel::Routines& kernel = blurkernel::routines();
     const int Nx = s_.Nx, Na = s_.Na, Nb = s_.Na, Hx = s_.Hx, Ha = s_.Ha, L = s_.L, Lp = s_.Lp;
     const size_t lines = static_cast<size_t>(L) * Lp;
-    double highest = -INFINITY, lowest = INFINITY;
+    double& highest = highest_;
+    double& lowest = lowest_;
+    if (!xDone) highest = -INFINITY, lowest = INFINITY;
 
     const std::vector<double> lateral = psf_x_y(kernelPositions(kLateralTaps));
     int h = (kLateralTaps - 1) / 2;
     // X: the lines along x of every a ≤ Ha, side by side over b ≤ Hb; the rows x ≤ Hx are kept.
     if (progress) progress->passStart('X', Ha);
-    for (int a = 0; a <= Ha; ++a) {
+    for (int a = 0; a <= Ha && !xDone; ++a) {
         const double* block = kept_.data() + static_cast<size_t>(a) * Nx * Lp;
         for (int r = 0; r < Nx + 2 * h; ++r)
             in_[r] = block + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Lp;
@@ -276,7 +279,7 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
                                           blur.words_ * 64);
         }
     };
-    passes(e, progress, Into{*this, v});
+    passes(e, progress, Into{*this, v}, false);
 }
 
 void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes& e) {
@@ -306,41 +309,94 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
     for (int c = 0; c < C; ++c)
         columns_[static_cast<size_t>(c) * (R + 1) + R] = 0;
 
-    // With every used row non-empty the slices share one pattern: the cells of the cross-section.
+    // With every used row non-empty the slices share one pattern: the cells of the cross-section, each
+    // cell of the lower quarter taking a row of the frame (or the zero after the last row).
     if (rowMapRows_ != R) {
         std::fill(pattern_.begin(), pattern_.end(), 0);
         for (const CrossSection::Cell& cell : cross.cells())
             pattern_[cell.cell / 64] |= std::uint64_t{1} << (cell.cell % 64);
         buildMap(pattern_.data());
         rowMap_.resize(map_.size());
+        laneOfRow_.assign(static_cast<size_t>(R) + 1, -1);
+        laneRows_.clear();
         for (size_t i = 0; i < map_.size(); ++i) {
             const int row = cross.rowOf(map_[i]);
             rowMap_[i] = row < 0 ? R : row;
+            if (laneOfRow_[rowMap_[i]] < 0) laneOfRow_[rowMap_[i]] = 0;
         }
+        for (int r = 0; r <= R; ++r)
+            if (laneOfRow_[r] >= 0) {
+                laneOfRow_[r] = static_cast<int>(laneRows_.size());
+                laneRows_.push_back(r);
+            }
         rowMapRows_ = R;
     }
+    bool allFull = true;
+    full_.resize(static_cast<size_t>(C));
     for (int x = 0; x < C; ++x) {
         const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
-        bool full = true;
+        bool slice = true;
         for (const int r : cross.usedRows())
-            full = full && !emptyCell(column[r]);
-        if (full) {
+            slice = slice && !emptyCell(column[r]);
+        full_[x] = slice;
+        allFull = allFull && slice;
+    }
+
+    if (allFull) {
+        // Every line along x of the extended volume is then a row of the extended frame (or zeros): the X
+        // pass blurs each such row once, side by side, and every line of the quarter takes its row's
+        // result. Lines with equal values have equal partial sums, so the extremes are those of all lines.
+        const int M = static_cast<int>(laneRows_.size()), Mp = (M + 3) / 4 * 4;
+        frameRows_.resize(static_cast<size_t>(C) * Mp);
+        for (int x = 0; x < C; ++x) {
+            const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
+            double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+            for (int j = 0; j < M; ++j)
+                row[j] = column[laneRows_[j]];
+            std::fill(row + M, row + Mp, row[M - 1]);
+        }
+        const std::vector<double> lateral = psf_x_y(kernelPositions(kLateralTaps));
+        const int h = (kLateralTaps - 1) / 2;
+        blurredRows_.resize(static_cast<size_t>(s_.Hx + 1) * Mp);
+        for (int r = 0; r < C + 2 * h; ++r)
+            in_[r] = frameRows_.data() + static_cast<size_t>(std::clamp(r - h, 0, C - 1)) * Mp;
+        for (int x = 0; x < C; ++x)
+            out_[x] = x <= s_.Hx ? blurredRows_.data() + static_cast<size_t>(x) * Mp : nullptr;
+        highest_ = -INFINITY, lowest_ = INFINITY;
+        blurkernel::routines().convolveRows(in_.data(), C, Mp, lateral.data(), kLateralTaps, out_.data(),
+                                            highest_, lowest_, scratch_.data());
+        const size_t lines = static_cast<size_t>(s_.L) * s_.Lp;
+        for (int x = 0; x <= s_.Hx; ++x) {
+            const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
             for (int a = 0; a < s_.L; ++a) {
-                double* row = kept_.data() + (static_cast<size_t>(a) * s_.Nx + x) * s_.Lp;
+                double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * s_.Lp;
                 const int* m = rowMap_.data() + static_cast<size_t>(a) * s_.L;
                 for (int b = 0; b < s_.L; ++b)
-                    row[b] = column[m[b]];
+                    row[b] = blurred[laneOfRow_[m[b]]];
                 std::fill(row + s_.L, row + s_.Lp, row[s_.L - 1]);
             }
-        } else {
-            std::fill_n(slice_.data(), area, 0.0);
-            std::fill(pattern_.begin(), pattern_.end(), 0);
-            for (const CrossSection::Cell& cell : cross.cells()) {
-                slice_[cell.cell] = column[cell.row];
-                if (!emptyCell(column[cell.row]))
-                    pattern_[cell.cell / 64] |= std::uint64_t{1} << (cell.cell % 64);
+        }
+    } else {
+        for (int x = 0; x < C; ++x) {
+            const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
+            if (full_[x]) {
+                for (int a = 0; a < s_.L; ++a) {
+                    double* row = kept_.data() + (static_cast<size_t>(a) * s_.Nx + x) * s_.Lp;
+                    const int* m = rowMap_.data() + static_cast<size_t>(a) * s_.L;
+                    for (int b = 0; b < s_.L; ++b)
+                        row[b] = column[m[b]];
+                    std::fill(row + s_.L, row + s_.Lp, row[s_.L - 1]);
+                }
+            } else {
+                std::fill_n(slice_.data(), area, 0.0);
+                std::fill(pattern_.begin(), pattern_.end(), 0);
+                for (const CrossSection::Cell& cell : cross.cells()) {
+                    slice_[cell.cell] = column[cell.row];
+                    if (!emptyCell(column[cell.row]))
+                        pattern_[cell.cell / 64] |= std::uint64_t{1} << (cell.cell % 64);
+                }
+                extendSlice(x, slice_.data(), pattern_.data());
             }
-            extendSlice(x, slice_.data(), pattern_.data());
         }
     }
 
@@ -359,7 +415,7 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
             blur.nonFinite_ += slices * found;
         }
     };
-    passes(e, nullptr, Keep{*this});
+    passes(e, nullptr, Keep{*this}, allFull);
 }
 
 Blur::CellRef Blur::ref(const BlurShape& s, const CrossSection& cross, int C, int x, int a, int b) {

@@ -68,7 +68,10 @@ private:
     void reshape(int nx, int na);
     void buildMap(const std::uint64_t* pattern);
     void extendSlice(int x, const double* slice, const std::uint64_t* pattern);
-    template <class Sink> void passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink sink);
+    // The X pass (unless xDone: the X pass's quarter and extremes are there already), the Y and the Z
+    // pass; sink(x, rows) takes the Z pass's rows of slice x.
+    template <class Sink>
+    void passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink sink, bool xDone);
 
     BlurShape s_;
     std::vector<double> kept_; // the edge-extended quarter [a][x][lane b], later the Z pass [x][b][lane a]
@@ -96,6 +99,11 @@ private:
     std::vector<std::uint8_t> support_;
     std::vector<int> rowMap_;
     int rowMapRows_ = -1;
+    // The distinct rows the quarter's cells take, and each row's place among them (-1: none).
+    std::vector<int> laneRows_, laneOfRow_;
+    std::vector<std::uint8_t> full_;              // slices where every used row is non-empty
+    std::vector<double> frameRows_, blurredRows_; // those rows side by side by x, and their X pass
+    double highest_ = 0, lowest_ = 0;             // the extremes of the passes so far
     std::uint64_t nonFinite_ = 0;
 };
 
