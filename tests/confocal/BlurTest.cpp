@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -42,9 +43,33 @@ struct VolumeCase {
     double special; // put at a few cells (0: none)
 };
 
-// The quarters give the same bytes and extremes as the line-by-line passes: every width of a block of
-// lines (16 + 8 + 4 lines for na = 56), odd and even sizes, lines that need the extension along x,
-// values of one sign and of both, a NaN, an infinity.
+// What a convolution shows of its passes, in order.
+struct Recorder : ConvolutionProgress {
+    std::string events;
+    void passStart(char pass, int maximum) override {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%d", pass, maximum);
+        events.append(text);
+    }
+    void passStep(char pass) override { events.append({pass, '+'}); }
+    void passEnd(char pass) override { events.append({pass, '.'}); }
+};
+
+void expectSameBlur(Volume v, const std::string& name) {
+    Volume fast = v, reference = v;
+    ConvolutionExtremes ef, er;
+    Recorder pf, pr;
+    Blur().volume(fast, ef, &pf);
+    convolucion(reference, er, &pr, true);
+    EXPECT_TRUE(sameBytes(fast.data(), reference.data(), v.size())) << name;
+    EXPECT_EQ(ef.ConvMax, er.ConvMax) << name;
+    EXPECT_EQ(ef.ConvMin, er.ConvMin) << name;
+    EXPECT_EQ(pf.events, pr.events) << name;
+}
+
+// The quarters give the same bytes, extremes and progress as the line-by-line passes: blocks of 8 and 4
+// lines, odd and even sizes, lines that need the extension along x, values of one sign and of both, a NaN,
+// an infinity; and fibre volumes, whose lines along x repeat the rows of their frame.
 TEST(Blur, VolumesEqualTheLineByLineWay) {
     const VolumeCase cases[] = {
         {"all block widths, NaN", 9, 56, 0, 20, NAN},
@@ -63,13 +88,15 @@ TEST(Blur, VolumesEqualTheLineByLineWay) {
             v.at(c.nx / 2, c.na / 3, c.na - 1) = c.special;
             v.at(0, 0, 0) = c.special;
         }
-        Volume fast = v, reference = v;
-        ConvolutionExtremes ef, er;
-        Blur().volume(fast, ef);
-        convolucion(reference, er, nullptr, true);
-        EXPECT_TRUE(sameBytes(fast.data(), reference.data(), v.size())) << c.name;
-        EXPECT_EQ(ef.ConvMax, er.ConvMax) << c.name;
-        EXPECT_EQ(ef.ConvMin, er.ConvMin) << c.name;
+        expectSameBlur(v, c.name);
+    }
+    for (const bool holes : {false, true}) {
+        Frame G(20, 17);
+        Values values(5);
+        for (int r = 0; r < G.rows(); ++r)
+            for (int x = 0; x < G.cols(); ++x)
+                G[r][x] = holes && r == 3 && x % 5 == 0 ? 0.0 : values.next(0, 0);
+        expectSameBlur(datatranslate(G), holes ? "fibre volume with holes" : "fibre volume");
     }
 }
 

@@ -142,6 +142,103 @@ void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern)
     }
 }
 
+// The X pass over the distinct lines along x of the edge-extended quarter, when at most half of its lines
+// differ (as in a fibre volume, whose lines along x are rows of its frame): each distinct line is blurred
+// once, side by side with the others, and every line takes its result. Equal lines have equal partial
+// sums, so the extremes are those of all lines. False (nothing done) when too many lines differ.
+bool Blur::passXOverDistinctLines() {
+    const int Nx = s_.Nx, L = s_.L, Lp = s_.Lp;
+    const size_t count = static_cast<size_t>(L) * L;
+    auto valueBits = [&](size_t line, int x) {
+        std::uint64_t bits;
+        std::memcpy(&bits, kept_.data() + (line / L * Nx + x) * Lp + line % L, sizeof bits);
+        return bits;
+    };
+    // A hash of each line's values; lines are equal only when their hashes are.
+    hashes_.assign(count, 0);
+    for (int a = 0; a < L; ++a)
+        for (int x = 0; x < Nx; ++x) {
+            const double* row = kept_.data() + (static_cast<size_t>(a) * Nx + x) * Lp;
+            std::uint64_t* h = hashes_.data() + static_cast<size_t>(a) * L;
+            for (int b = 0; b < L; ++b) {
+                std::uint64_t bits;
+                std::memcpy(&bits, row + b, sizeof bits);
+                h[b] = ((h[b] << 5) | (h[b] >> 59)) ^ bits;
+            }
+        }
+    order_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order_[i] = static_cast<int>(i);
+    std::sort(order_.begin(), order_.end(),
+              [&](int p, int q) { return hashes_[p] != hashes_[q] ? hashes_[p] < hashes_[q] : p < q; });
+    // Each line's place among the distinct lines (their first line in distinctLines_).
+    laneOfLine_.assign(count, -1);
+    distinctLines_.clear();
+    for (size_t i = 0; i < count;) {
+        size_t end = i;
+        while (end < count && hashes_[order_[end]] == hashes_[order_[i]])
+            ++end;
+        const size_t firstLane = distinctLines_.size();
+        for (size_t k = i; k < end; ++k) {
+            const size_t line = static_cast<size_t>(order_[k]);
+            for (size_t lane = firstLane; lane < distinctLines_.size() && laneOfLine_[line] < 0; ++lane) {
+                const size_t other = static_cast<size_t>(distinctLines_[lane]);
+                int x = 0;
+                while (x < Nx && valueBits(line, x) == valueBits(other, x))
+                    ++x;
+                if (x == Nx) laneOfLine_[line] = static_cast<int>(lane);
+            }
+            if (laneOfLine_[line] < 0) {
+                laneOfLine_[line] = static_cast<int>(distinctLines_.size());
+                distinctLines_.push_back(static_cast<int>(line));
+            }
+            if (2 * distinctLines_.size() > count) return false;
+        }
+        i = end;
+    }
+    const int M = static_cast<int>(distinctLines_.size());
+    frameRows_.resize(static_cast<size_t>(Nx) * ((M + 3) / 4 * 4));
+    for (int x = 0; x < Nx; ++x) {
+        double* row = frameRows_.data() + static_cast<size_t>(x) * ((M + 3) / 4 * 4);
+        for (int j = 0; j < M; ++j)
+            row[j] =
+                kept_[(static_cast<size_t>(distinctLines_[j]) / L * Nx + x) * Lp + distinctLines_[j] % L];
+    }
+    blurLines(M, laneOfLine_.data());
+    return true;
+}
+
+// The X pass of M lines side by side in frameRows_ (rows x, M lanes rounded up to whole vectors, the
+// extra lanes still to fill), each line (a, b) of the quarter taking the result of line lineLane[a·L + b].
+void Blur::blurLines(int M, const int* lineLane) {
+    const int Nx = s_.Nx, Hx = s_.Hx, L = s_.L, Lp = s_.Lp, Mp = (M + 3) / 4 * 4;
+    for (int x = 0; x < Nx; ++x) {
+        double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+        std::fill(row + M, row + Mp, row[M - 1]);
+    }
+    const std::vector<double> lateral = psf_x_y(kernelPositions(kLateralTaps));
+    const int h = (kLateralTaps - 1) / 2;
+    blurredRows_.resize(static_cast<size_t>(Hx + 1) * Mp);
+    for (int r = 0; r < Nx + 2 * h; ++r)
+        in_[r] = frameRows_.data() + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Mp;
+    for (int x = 0; x < Nx; ++x)
+        out_[x] = x <= Hx ? blurredRows_.data() + static_cast<size_t>(x) * Mp : nullptr;
+    highest_ = -INFINITY, lowest_ = INFINITY;
+    blurkernel::routines().convolveRows(in_.data(), Nx, Mp, lateral.data(), kLateralTaps, out_.data(),
+                                        highest_, lowest_, scratch_.data());
+    const size_t lines = static_cast<size_t>(L) * Lp;
+    for (int x = 0; x <= Hx; ++x) {
+        const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
+        for (int a = 0; a < L; ++a) {
+            double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp;
+            const int* lane = lineLane + static_cast<size_t>(a) * L;
+            for (int b = 0; b < L; ++b)
+                row[b] = blurred[lane[b]];
+            std::fill(row + L, row + Lp, row[L - 1]);
+        }
+    }
+}
+
 // The X, Y and Z passes from the edge-extended quarter; sink(x, rows) takes the Z pass's result for
 // slice x, Nb rows of Lp lanes (b, then a).
 template <class Sink>
@@ -157,15 +254,17 @@ void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink si
     int h = (kLateralTaps - 1) / 2;
     // X: the lines along x of every a ≤ Ha, side by side over b ≤ Hb; the rows x ≤ Hx are kept.
     if (progress) progress->passStart('X', Ha);
-    for (int a = 0; a <= Ha && !xDone; ++a) {
-        const double* block = kept_.data() + static_cast<size_t>(a) * Nx * Lp;
-        for (int r = 0; r < Nx + 2 * h; ++r)
-            in_[r] = block + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Lp;
-        for (int x = 0; x < Nx; ++x)
-            out_[x] =
-                x <= Hx ? xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp : nullptr;
-        kernel.convolveRows(in_.data(), Nx, Lp, lateral.data(), kLateralTaps, out_.data(), highest, lowest,
-                            scratch_.data());
+    for (int a = 0; a <= Ha; ++a) {
+        if (!xDone) {
+            const double* block = kept_.data() + static_cast<size_t>(a) * Nx * Lp;
+            for (int r = 0; r < Nx + 2 * h; ++r)
+                in_[r] = block + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Lp;
+            for (int x = 0; x < Nx; ++x)
+                out_[x] = x <= Hx ? xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp
+                                  : nullptr;
+            kernel.convolveRows(in_.data(), Nx, Lp, lateral.data(), kLateralTaps, out_.data(), highest,
+                                lowest, scratch_.data());
+        }
         if (progress) progress->passStep('X');
     }
     if (progress) progress->passEnd('X');
@@ -279,7 +378,8 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
                                           blur.words_ * 64);
         }
     };
-    passes(e, progress, Into{*this, v}, false);
+    const bool xDone = passXOverDistinctLines();
+    passes(e, progress, Into{*this, v}, xDone);
 }
 
 void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes& e) {
@@ -344,8 +444,7 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
 
     if (allFull) {
         // Every line along x of the extended volume is then a row of the extended frame (or zeros): the X
-        // pass blurs each such row once, side by side, and every line of the quarter takes its row's
-        // result. Lines with equal values have equal partial sums, so the extremes are those of all lines.
+        // pass blurs each such row once.
         const int M = static_cast<int>(laneRows_.size()), Mp = (M + 3) / 4 * 4;
         frameRows_.resize(static_cast<size_t>(C) * Mp);
         for (int x = 0; x < C; ++x) {
@@ -353,29 +452,11 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
             double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
             for (int j = 0; j < M; ++j)
                 row[j] = column[laneRows_[j]];
-            std::fill(row + M, row + Mp, row[M - 1]);
         }
-        const std::vector<double> lateral = psf_x_y(kernelPositions(kLateralTaps));
-        const int h = (kLateralTaps - 1) / 2;
-        blurredRows_.resize(static_cast<size_t>(s_.Hx + 1) * Mp);
-        for (int r = 0; r < C + 2 * h; ++r)
-            in_[r] = frameRows_.data() + static_cast<size_t>(std::clamp(r - h, 0, C - 1)) * Mp;
-        for (int x = 0; x < C; ++x)
-            out_[x] = x <= s_.Hx ? blurredRows_.data() + static_cast<size_t>(x) * Mp : nullptr;
-        highest_ = -INFINITY, lowest_ = INFINITY;
-        blurkernel::routines().convolveRows(in_.data(), C, Mp, lateral.data(), kLateralTaps, out_.data(),
-                                            highest_, lowest_, scratch_.data());
-        const size_t lines = static_cast<size_t>(s_.L) * s_.Lp;
-        for (int x = 0; x <= s_.Hx; ++x) {
-            const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
-            for (int a = 0; a < s_.L; ++a) {
-                double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * s_.Lp;
-                const int* m = rowMap_.data() + static_cast<size_t>(a) * s_.L;
-                for (int b = 0; b < s_.L; ++b)
-                    row[b] = blurred[laneOfRow_[m[b]]];
-                std::fill(row + s_.L, row + s_.Lp, row[s_.L - 1]);
-            }
-        }
+        lineLane_.resize(rowMap_.size());
+        for (size_t i = 0; i < rowMap_.size(); ++i)
+            lineLane_[i] = laneOfRow_[rowMap_[i]];
+        blurLines(M, lineLane_.data());
     } else {
         for (int x = 0; x < C; ++x) {
             const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
@@ -415,7 +496,8 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
             blur.nonFinite_ += slices * found;
         }
     };
-    passes(e, nullptr, Keep{*this}, allFull);
+    const bool xDone = allFull || passXOverDistinctLines();
+    passes(e, nullptr, Keep{*this}, xDone);
 }
 
 Blur::CellRef Blur::ref(const BlurShape& s, const CrossSection& cross, int C, int x, int a, int b) {

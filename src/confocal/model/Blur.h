@@ -68,6 +68,8 @@ private:
     void reshape(int nx, int na);
     void buildMap(const std::uint64_t* pattern);
     void extendSlice(int x, const double* slice, const std::uint64_t* pattern);
+    bool passXOverDistinctLines();
+    void blurLines(int M, const int* lineLane);
     // The X pass (unless xDone: the X pass's quarter and extremes are there already), the Y and the Z
     // pass; sink(x, rows) takes the Z pass's rows of slice x.
     template <class Sink>
@@ -100,7 +102,10 @@ private:
     std::vector<int> rowMap_;
     int rowMapRows_ = -1;
     // The distinct rows the quarter's cells take, and each row's place among them (-1: none).
-    std::vector<int> laneRows_, laneOfRow_;
+    std::vector<int> laneRows_, laneOfRow_, lineLane_;
+    // The distinct lines along x of the quarter: a hash of each, their order, each line's place.
+    std::vector<std::uint64_t> hashes_;
+    std::vector<int> order_, laneOfLine_, distinctLines_;
     std::vector<std::uint8_t> full_;              // slices where every used row is non-empty
     std::vector<double> frameRows_, blurredRows_; // those rows side by side by x, and their X pass
     double highest_ = 0, lowest_ = 0;             // the extremes of the passes so far
