@@ -149,11 +149,6 @@ void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern)
 bool Blur::passXOverDistinctLines() {
     const int Nx = s_.Nx, L = s_.L, Lp = s_.Lp;
     const size_t count = static_cast<size_t>(L) * L;
-    auto valueBits = [&](size_t line, int x) {
-        std::uint64_t bits;
-        std::memcpy(&bits, kept_.data() + (line / L * Nx + x) * Lp + line % L, sizeof bits);
-        return bits;
-    };
     // A hash of each line's values; lines are equal only when their hashes are.
     hashes_.assign(count, 0);
     for (int a = 0; a < L; ++a)
@@ -166,44 +161,42 @@ bool Blur::passXOverDistinctLines() {
                 h[b] = ((h[b] << 5) | (h[b] >> 59)) ^ bits;
             }
         }
+    // The first line of each hash stands for the lines of that hash (distinctLines_, each line's place
+    // among them in laneOfLine_).
     order_.resize(count);
     for (size_t i = 0; i < count; ++i)
         order_[i] = static_cast<int>(i);
     std::sort(order_.begin(), order_.end(),
               [&](int p, int q) { return hashes_[p] != hashes_[q] ? hashes_[p] < hashes_[q] : p < q; });
-    // Each line's place among the distinct lines (their first line in distinctLines_).
-    laneOfLine_.assign(count, -1);
+    laneOfLine_.resize(count);
     distinctLines_.clear();
-    for (size_t i = 0; i < count;) {
-        size_t end = i;
-        while (end < count && hashes_[order_[end]] == hashes_[order_[i]])
-            ++end;
-        const size_t firstLane = distinctLines_.size();
-        for (size_t k = i; k < end; ++k) {
-            const size_t line = static_cast<size_t>(order_[k]);
-            for (size_t lane = firstLane; lane < distinctLines_.size() && laneOfLine_[line] < 0; ++lane) {
-                const size_t other = static_cast<size_t>(distinctLines_[lane]);
-                int x = 0;
-                while (x < Nx && valueBits(line, x) == valueBits(other, x))
-                    ++x;
-                if (x == Nx) laneOfLine_[line] = static_cast<int>(lane);
-            }
-            if (laneOfLine_[line] < 0) {
-                laneOfLine_[line] = static_cast<int>(distinctLines_.size());
-                distinctLines_.push_back(static_cast<int>(line));
-            }
-            if (2 * distinctLines_.size() > count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 || hashes_[order_[i]] != hashes_[order_[i - 1]]) {
+            if (2 * (distinctLines_.size() + 1) > count) return false;
+            distinctLines_.push_back(order_[i]);
         }
-        i = end;
+        laneOfLine_[order_[i]] = static_cast<int>(distinctLines_.size()) - 1;
     }
-    const int M = static_cast<int>(distinctLines_.size());
-    frameRows_.resize(static_cast<size_t>(Nx) * ((M + 3) / 4 * 4));
+    // Those lines side by side, and every line checked against its own, value by value.
+    const int M = static_cast<int>(distinctLines_.size()), Mp = (M + 3) / 4 * 4;
+    frameRows_.resize(static_cast<size_t>(Nx) * Mp);
     for (int x = 0; x < Nx; ++x) {
-        double* row = frameRows_.data() + static_cast<size_t>(x) * ((M + 3) / 4 * 4);
-        for (int j = 0; j < M; ++j)
-            row[j] =
-                kept_[(static_cast<size_t>(distinctLines_[j]) / L * Nx + x) * Lp + distinctLines_[j] % L];
+        double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+        for (int j = 0; j < M; ++j) {
+            const size_t line = static_cast<size_t>(distinctLines_[j]);
+            row[j] = kept_[(line / L * Nx + x) * Lp + line % L];
+        }
     }
+    for (int a = 0; a < L; ++a)
+        for (int x = 0; x < Nx; ++x) {
+            const double* row = kept_.data() + (static_cast<size_t>(a) * Nx + x) * Lp;
+            const double* own = frameRows_.data() + static_cast<size_t>(x) * Mp;
+            const int* lane = laneOfLine_.data() + static_cast<size_t>(a) * L;
+            bool same = true;
+            for (int b = 0; b < L; ++b)
+                same &= std::memcmp(row + b, own + lane[b], sizeof(double)) == 0;
+            if (!same) return false;
+        }
     blurLines(M, laneOfLine_.data());
     return true;
 }
