@@ -199,8 +199,11 @@ TEST(Blur, InstructionSetsAgree) {
         turned[k].assign(Na * Na, 0.0);
         versions[k]->turn(rows.data(), Lp, Na, L, turned[k].data(), Na);
         volume[k].assign(Nx * Na * Na, 0.0);
-        versions[k]->settle(rows.data(), Lp, L, Na, 0, Nx, volume[k].data(), bits[k].data(), 128);
-        versions[k]->settle(rows.data(), Lp, L, Na, 1, Nx, volume[k].data(), bits[k].data(), 128);
+        std::vector<double> room(L * Na);
+        versions[k]->settle(rows.data(), Lp, L, Na, 0, Nx, volume[k].data(), bits[k].data(), 128,
+                            room.data());
+        versions[k]->settle(rows.data(), Lp, L, Na, 1, Nx, volume[k].data(), bits[k].data(), 128,
+                            room.data());
     }
     EXPECT_EQ(bits[0], bits[1]);
     EXPECT_EQ(first[0], first[1]);

@@ -78,6 +78,7 @@ void Blur::reshape(int nx, int na) {
     xq_.resize(static_cast<size_t>(s_.Hx + 1) * lines);
     yq_.resize(static_cast<size_t>(s_.Hx + 1) * lines);
     rows_.resize(static_cast<size_t>(s_.Na) * s_.Lp);
+    turned_.resize(static_cast<size_t>(s_.L) * s_.Na);
     const size_t longest = static_cast<size_t>(std::max(s_.Nx, s_.Na)) + kAxialTaps;
     in_.resize(longest);
     out_.resize(longest);
@@ -368,7 +369,7 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
         void done(int x, const double* rows) {
             const BlurShape& s = blur.s_;
             blurkernel::routines().settle(rows, s.Lp, s.L, s.Na, x, s.Nx, v.data(), blur.cells_.data(),
-                                          blur.words_ * 64);
+                                          blur.words_ * 64, blur.turned_.data());
         }
     };
     const bool xDone = passXOverDistinctLines();

@@ -30,9 +30,9 @@ struct Routines {
     // Writes the rows of a Z pass, rows[b·Lp + a] for b < Nb, a < L, into the volume cells [xs][as][b],
     // xs ∈ {x, Nx - 1 - x}, as ∈ {a, Na - 1 - a} (Na = Nb; each cell once), each multiplied by the support
     // mask: a cell whose bit is clear gets value × 0. The bits of slice xs start at bit xs·sliceBits of
-    // `bits`, cell (as, b) at as·Nb + b after that.
+    // `bits`, cell (as, b) at as·Nb + b after that. turned: room for L·Nb doubles.
     void (*settle)(const double* rows, int Lp, int L, int Na, int x, int Nx, double* volume,
-                   const std::uint64_t* bits, std::size_t sliceBits);
+                   const std::uint64_t* bits, std::size_t sliceBits, double* turned);
 
     // How many of the values rows[r·Lp + a], r < count, a < L, are infinite or NaN.
     std::uint64_t (*countNonFinite)(const double* rows, int count, int Lp, int L);
