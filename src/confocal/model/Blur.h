@@ -36,6 +36,10 @@ struct BlurShape {
 // depends only on which cells are empty, so it is worked out once per pattern of empty cells (slices of
 // a fibre volume mostly share one) and then applied by copying.
 //
+// The lines along x of a fibre volume are rows of its frame (or zeros), so most lines of the X pass hold
+// the same values as others: each distinct line is blurred once and the others take its result, with the
+// same partial sums and so the same extremes.
+//
 // One Blur keeps its buffers from call to call (one per thread).
 class Blur {
 public:
