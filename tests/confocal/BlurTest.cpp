@@ -215,6 +215,14 @@ TEST(Blur, InstructionSetsAgree) {
     rows[2 * Lp + 6] = NAN; // beyond L: not counted
     for (const blurkernel::Routines* version : versions)
         EXPECT_EQ(version->countNonFinite(rows.data(), Na, Lp, L), 2u);
+    const int index[] = {5, 0, 17, 99, 3, 3, 42};
+    std::vector<double> taken[2];
+    for (int k = 0; k < 2; ++k) {
+        taken[k].assign(7, 0.0);
+        versions[k]->gather(slice.data(), index, 7, taken[k].data());
+    }
+    EXPECT_TRUE(sameBytes(taken[0].data(), taken[1].data(), 7));
+    EXPECT_TRUE(sameBytes(taken[0].data() + 2, &slice[17], 1));
 }
 
 } // namespace

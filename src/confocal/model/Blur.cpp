@@ -135,10 +135,8 @@ void Blur::buildMap(const std::uint64_t* pattern) {
 void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern) {
     if (!mapValid_ || !std::equal(pattern, pattern + words_, mapPattern_.data())) buildMap(pattern);
     for (int a = 0; a < s_.L; ++a) {
-        double* row = kept_.data() + (static_cast<size_t>(a) * s_.Nx + x) * s_.Lp;
-        const int* m = map_.data() + static_cast<size_t>(a) * s_.L;
-        for (int b = 0; b < s_.L; ++b)
-            row[b] = slice[m[b]];
+        double* row = kept_.data() + (static_cast<size_t>(x) * s_.L + a) * s_.Lp;
+        blurkernel::routines().gather(slice, map_.data() + static_cast<size_t>(a) * s_.L, s_.L, row);
         std::fill(row + s_.L, row + s_.Lp, row[s_.L - 1]);
     }
 }
@@ -152,9 +150,9 @@ bool Blur::passXOverDistinctLines() {
     const size_t count = static_cast<size_t>(L) * L;
     // A hash of each line's values; lines are equal only when their hashes are.
     hashes_.assign(count, 0);
-    for (int a = 0; a < L; ++a)
-        for (int x = 0; x < Nx; ++x) {
-            const double* row = kept_.data() + (static_cast<size_t>(a) * Nx + x) * Lp;
+    for (int x = 0; x < Nx; ++x)
+        for (int a = 0; a < L; ++a) {
+            const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
             std::uint64_t* h = hashes_.data() + static_cast<size_t>(a) * L;
             for (int b = 0; b < L; ++b) {
                 std::uint64_t bits;
@@ -185,12 +183,12 @@ bool Blur::passXOverDistinctLines() {
         double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
         for (int j = 0; j < M; ++j) {
             const size_t line = static_cast<size_t>(distinctLines_[j]);
-            row[j] = kept_[(line / L * Nx + x) * Lp + line % L];
+            row[j] = kept_[(static_cast<size_t>(x) * L + line / L) * Lp + line % L];
         }
     }
-    for (int a = 0; a < L; ++a)
-        for (int x = 0; x < Nx; ++x) {
-            const double* row = kept_.data() + (static_cast<size_t>(a) * Nx + x) * Lp;
+    for (int x = 0; x < Nx; ++x)
+        for (int a = 0; a < L; ++a) {
+            const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
             const double* own = frameRows_.data() + static_cast<size_t>(x) * Mp;
             const int* lane = laneOfLine_.data() + static_cast<size_t>(a) * L;
             bool same = true;
@@ -250,9 +248,9 @@ void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink si
     if (progress) progress->passStart('X', Ha);
     for (int a = 0; a <= Ha; ++a) {
         if (!xDone) {
-            const double* block = kept_.data() + static_cast<size_t>(a) * Nx * Lp;
+            const double* block = kept_.data() + static_cast<size_t>(a) * Lp;
             for (int r = 0; r < Nx + 2 * h; ++r)
-                in_[r] = block + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Lp;
+                in_[r] = block + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * lines;
             for (int x = 0; x < Nx; ++x)
                 out_[x] = x <= Hx ? xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp
                                   : nullptr;
@@ -456,7 +454,7 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
             const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
             if (full_[x]) {
                 for (int a = 0; a < s_.L; ++a) {
-                    double* row = kept_.data() + (static_cast<size_t>(a) * s_.Nx + x) * s_.Lp;
+                    double* row = kept_.data() + (static_cast<size_t>(x) * s_.L + a) * s_.Lp;
                     const int* m = rowMap_.data() + static_cast<size_t>(a) * s_.L;
                     for (int b = 0; b < s_.L; ++b)
                         row[b] = column[m[b]];

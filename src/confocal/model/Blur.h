@@ -80,7 +80,7 @@ private:
     void passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink sink, bool xDone);
 
     BlurShape s_;
-    std::vector<double> kept_;   // the edge-extended quarter [a][x][lane b], later the Z pass [x][b][lane a]
+    std::vector<double> kept_;   // the edge-extended quarter [x][a][lane b], later the Z pass [x][b][lane a]
     std::vector<double> xq_;     // the X pass [x][a][lane b]
     std::vector<double> yq_;     // the Y pass [x][b][lane a]
     std::vector<double> rows_;   // output rows of one block

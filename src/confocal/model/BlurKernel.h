@@ -34,6 +34,9 @@ struct Routines {
     void (*settle)(const double* rows, int Lp, int L, int Na, int x, int Nx, double* volume,
                    const std::uint64_t* bits, std::size_t sliceBits, double* turned);
 
+    // to[i] = from[index[i]] for i < count.
+    void (*gather)(const double* from, const int* index, int count, double* to);
+
     // How many of the values rows[r·Lp + a], r < count, a < L, are infinite or NaN.
     std::uint64_t (*countNonFinite)(const double* rows, int count, int Lp, int L);
 };
