@@ -186,15 +186,13 @@ bool Blur::passXOverDistinctLines() {
             row[j] = kept_[(static_cast<size_t>(x) * L + line / L) * Lp + line % L];
         }
     }
+    const blurkernel::Routines& kernel = blurkernel::routines();
     for (int x = 0; x < Nx; ++x)
         for (int a = 0; a < L; ++a) {
             const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
-            const double* own = frameRows_.data() + static_cast<size_t>(x) * Mp;
-            const int* lane = laneOfLine_.data() + static_cast<size_t>(a) * L;
-            bool same = true;
-            for (int b = 0; b < L; ++b)
-                same &= std::memcmp(row + b, own + lane[b], sizeof(double)) == 0;
-            if (!same) return false;
+            kernel.gather(frameRows_.data() + static_cast<size_t>(x) * Mp,
+                          laneOfLine_.data() + static_cast<size_t>(a) * L, L, slice_.data());
+            if (std::memcmp(row, slice_.data(), L * sizeof(double)) != 0) return false;
         }
     blurLines(M, laneOfLine_.data());
     return true;
@@ -223,9 +221,7 @@ void Blur::blurLines(int M, const int* lineLane) {
         const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
         for (int a = 0; a < L; ++a) {
             double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp;
-            const int* lane = lineLane + static_cast<size_t>(a) * L;
-            for (int b = 0; b < L; ++b)
-                row[b] = blurred[lane[b]];
+            blurkernel::routines().gather(blurred, lineLane + static_cast<size_t>(a) * L, L, row);
             std::fill(row + L, row + Lp, row[L - 1]);
         }
     }
