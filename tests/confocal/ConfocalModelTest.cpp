@@ -358,6 +358,22 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
     EXPECT_EQ(log.substr(log.size() - 10), "\r\nFile 3\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "missing_OnlyData.txt"));
 
+    // An empty frame: the convolution refuses its volume after "Fiber loaded", both ways alike.
+    core::writeWholeFile(folder / "blank.txt", "", core::WriteErrors::InputOutput);
+    const Baseline none = makeBaseline(nullptr, 0, 0);
+    for (const bool reference : {false, true}) {
+        in = input(reference ? "empty-reference" : "empty", reference);
+        in.series = {folder / "blank.txt"};
+        in.R = in.C = 0;
+        in.baseline = &none;
+        in.parameters = {0, 0, 6};
+        EXPECT_EQ(
+            errorOf([&] { laserScan(in, e); }),
+            "The convolution needs a volume with cells along each index and as many along b as along a");
+    }
+    EXPECT_EQ(core::readWholeFile(folder / "empty.txt"), core::readWholeFile(folder / "empty-reference.txt"));
+    EXPECT_NE(core::readWholeFile(folder / "empty.txt").find("Fiber loaded\r\n"), std::string::npos);
+
     // Radius 0: every sum is 0, the files are made.
     in = input("empty", false);
     in.parameters = {0, 0, 6};

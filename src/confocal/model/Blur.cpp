@@ -372,6 +372,7 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
 
 void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes& e) {
     const int R = G.rows(), C = G.cols();
+    requireConvolvable(C, 2 * R, 2 * R);
     reshape(C, 2 * R);
     const size_t area = static_cast<size_t>(s_.Na) * s_.Na;
 

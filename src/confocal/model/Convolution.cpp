@@ -144,12 +144,16 @@ void ConvolutionExtremes::merge(const ConvolutionExtremes& other) {
     if (other.ConvMin < ConvMin) ConvMin = other.ConvMin;
 }
 
-void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress, bool reference) {
-    const int Nx = v.nx(), Na = v.na(), Nb = v.nb();
-    if (Nx < 1 || Na < 1 || Na != Nb)
+void requireConvolvable(int nx, int na, int nb) {
+    if (nx < 1 || na < 1 || na != nb)
         throw core::ZendralError(
             "The convolution needs a volume with cells along each index and as many along b as "
             "along a");
+}
+
+void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress, bool reference) {
+    const int Nx = v.nx(), Na = v.na(), Nb = v.nb();
+    requireConvolvable(Nx, Na, Nb);
     const std::uint64_t volumeBytes = volumeMemory(Nx, Na, Nb);
     const std::string what = "The convolution of " + volumeText(Nx, Na, Nb);
     if (!reference) {

@@ -46,6 +46,9 @@ struct ConvolutionExtremes {
 // the passes updates the extremes. Needs na() == nb() and at least one cell along each index.
 // reference: the straightforward line-by-line passes; otherwise the lines of a pass are computed side by
 // side, each cell with the same additions in the same order, so both give the same bytes.
+// The refusal of a volume the convolution cannot take (no cell along some index, nb different from na).
+void requireConvolvable(int nx, int na, int nb);
+
 void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress = nullptr,
                  bool reference = false);
 
