@@ -103,7 +103,7 @@ TEST(Blur, VolumesEqualTheLineByLineWay) {
 // A fibre volume blurred from its frame equals the blur of the rebuilt volume, cell by cell, and so do
 // its extremes and its count of cells that are not finite: frames without an empty cell (whose lines
 // along x are all rows of the frame), and frames with runs of zeros (slices whose empty cells differ from
-// the rest) and a NaN, of one sign and of both.
+// the rest) and a NaN, of one sign and of both, one with an infinity.
 TEST(Blur, FramesEqualTheBlurOfTheirVolume) {
     struct FrameCase {
         const char* name;
@@ -119,6 +119,7 @@ TEST(Blur, FramesEqualTheBlurOfTheirVolume) {
         for (int r = 0; r < c.R; ++r)
             for (int x = 0; x < c.C; ++x)
                 G[r][x] = values.next(c.sign, 0);
+        if (c.R == 2) G[1][5] = INFINITY; // not empty: the frame's lines along x stay its rows
         if (c.holes) {
             for (int x = 0; x < c.C; ++x)
                 G[2][x] = x < 3 || x == c.C / 2 || x == c.C - 1 ? 0.0 : G[2][x];
