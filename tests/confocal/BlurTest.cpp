@@ -185,18 +185,14 @@ TEST(Blur, InstructionSetsAgree) {
         v = values.next(0, 30);
     slice[17] = NAN;
     std::vector<std::uint64_t> bits[2];
-    std::vector<long long> first[2], last[2];
     std::vector<double> turned[2], volume[2];
     std::vector<double> rows(Na * Lp);
     for (double& v : rows)
         v = values.next(0, 0);
     for (int k = 0; k < 2; ++k) {
         bits[k].assign(Nx * 2 + 1, 0);
-        first[k].assign(Na * Na, 9);
-        last[k].assign(Na * Na, -1);
         for (int x = 0; x < Nx; ++x)
-            versions[k]->markCells(slice.data(), Na * Na, x, 9, first[k].data(), last[k].data(),
-                                   bits[k].data() + 2 * x);
+            versions[k]->markCells(slice.data(), Na * Na, bits[k].data() + 2 * x);
         turned[k].assign(Na * Na, 0.0);
         versions[k]->turn(rows.data(), Lp, Na, L, turned[k].data(), Na);
         volume[k].assign(Nx * Na * Na, 0.0);
@@ -207,8 +203,7 @@ TEST(Blur, InstructionSetsAgree) {
                             room.data());
     }
     EXPECT_EQ(bits[0], bits[1]);
-    EXPECT_EQ(first[0], first[1]);
-    EXPECT_EQ(last[0], last[1]);
+    EXPECT_EQ(bits[0][0] >> 17 & 1, 0u); // the NaN is empty
     EXPECT_TRUE(sameBytes(turned[0].data(), turned[1].data(), turned[0].size()));
     EXPECT_TRUE(sameBytes(volume[0].data(), volume[1].data(), volume[0].size()));
     rows[3] = INFINITY;
@@ -216,14 +211,6 @@ TEST(Blur, InstructionSetsAgree) {
     rows[2 * Lp + 6] = NAN; // beyond L: not counted
     for (const blurkernel::Routines* version : versions)
         EXPECT_EQ(version->countNonFinite(rows.data(), Na, Lp, L), 2u);
-    const int index[] = {5, 0, 17, 99, 3, 3, 42};
-    std::vector<double> taken[2];
-    for (int k = 0; k < 2; ++k) {
-        taken[k].assign(7, 0.0);
-        versions[k]->gather(slice.data(), index, 7, taken[k].data());
-    }
-    EXPECT_TRUE(sameBytes(taken[0].data(), taken[1].data(), 7));
-    EXPECT_TRUE(sameBytes(taken[0].data() + 2, &slice[17], 1));
 }
 
 } // namespace

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kLateralTaps = 51, kAxialTaps = 119;
 
+// to[i] = from[index[i]] for i < count.
+void gather(const double* from, const int* index, int count, double* to) {
+    for (int i = 0; i < count; ++i)
+        to[i] = from[index[i]];
+}
+
 int lowerHalf(int n) {
     return (n - 1) / 2;
 }
@@ -136,7 +142,7 @@ void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern)
     if (!mapValid_ || !std::equal(pattern, pattern + words_, mapPattern_.data())) buildMap(pattern);
     for (int a = 0; a < s_.L; ++a) {
         double* row = kept_.data() + (static_cast<size_t>(x) * s_.L + a) * s_.Lp;
-        blurkernel::routines().gather(slice, map_.data() + static_cast<size_t>(a) * s_.L, s_.L, row);
+        gather(slice, map_.data() + static_cast<size_t>(a) * s_.L, s_.L, row);
         std::fill(row + s_.L, row + s_.Lp, row[s_.L - 1]);
     }
 }
@@ -186,12 +192,11 @@ bool Blur::passXOverDistinctLines() {
             row[j] = kept_[(static_cast<size_t>(x) * L + line / L) * Lp + line % L];
         }
     }
-    const blurkernel::Routines& kernel = blurkernel::routines();
     for (int x = 0; x < Nx; ++x)
         for (int a = 0; a < L; ++a) {
             const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
-            kernel.gather(frameRows_.data() + static_cast<size_t>(x) * Mp,
-                          laneOfLine_.data() + static_cast<size_t>(a) * L, L, slice_.data());
+            gather(frameRows_.data() + static_cast<size_t>(x) * Mp,
+                   laneOfLine_.data() + static_cast<size_t>(a) * L, L, slice_.data());
             if (std::memcmp(row, slice_.data(), L * sizeof(double)) != 0) return false;
         }
     blurLines(M, laneOfLine_.data());
@@ -221,7 +226,7 @@ void Blur::blurLines(int M, const int* lineLane) {
         const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
         for (int a = 0; a < L; ++a) {
             double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp;
-            blurkernel::routines().gather(blurred, lineLane + static_cast<size_t>(a) * L, L, row);
+            gather(blurred, lineLane + static_cast<size_t>(a) * L, L, row);
             std::fill(row + L, row + Lp, row[L - 1]);
         }
     }
@@ -310,27 +315,46 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
     const size_t area = static_cast<size_t>(s_.Na) * s_.Na;
     const blurkernel::Routines& kernel = blurkernel::routines();
 
-    // Which cells are not empty, the first and last of every line along x; and each slice extended as if
-    // no line needed the extension along x, while the slice is at hand.
-    const long long none = Nx;
-    first_.assign(area, none);
-    last_.assign(area, -1);
+    // Which cells are not empty; and each slice extended as if no line needed the extension along x,
+    // while the slice is at hand.
     cells_.resize(static_cast<size_t>(Nx) * words_ + 1);
     cells_.back() = 0;
     for (int x = 0; x < Nx; ++x) {
         std::uint64_t* bits = cells_.data() + static_cast<size_t>(x) * words_;
-        kernel.markCells(v.slice(x), area, x, none, first_.data(), last_.data(), bits);
+        kernel.markCells(v.slice(x), area, bits);
         extendSlice(x, v.slice(x), bits);
     }
 
+    // The lines along x with a value in some slices but not in all are the ones the extension along x
+    // changes: their first and last value.
+    std::vector<std::uint64_t> some(words_, 0), every(words_, ~std::uint64_t{0});
+    for (int x = 0; x < Nx; ++x) {
+        const std::uint64_t* bits = cells_.data() + static_cast<size_t>(x) * words_;
+        for (size_t w = 0; w < words_; ++w) {
+            some[w] |= bits[w];
+            every[w] &= bits[w];
+        }
+    }
+    auto has = [&](int x, size_t c) {
+        return (cells_[static_cast<size_t>(x) * words_ + c / 64] >> (c % 64)) & 1;
+    };
+    first_.assign(area, 0);
+    last_.assign(area, Nx - 1);
     // The slices that the extension along x changes, again: a line's cells before its first value take
     // that value (the lines in `before`, latest first value first), those after its last value take that
     // one (`after`, earliest last value first).
     std::vector<int> before, after;
     for (size_t c = 0; c < area; ++c) {
-        if (first_[c] == none) continue;
-        if (first_[c] > 0) before.push_back(static_cast<int>(c));
-        if (last_[c] < Nx - 1) after.push_back(static_cast<int>(c));
+        if (!((some[c / 64] & ~every[c / 64]) >> (c % 64) & 1)) continue;
+        int first = 0, last = Nx - 1;
+        while (!has(first, c))
+            ++first;
+        while (!has(last, c))
+            --last;
+        first_[c] = first;
+        last_[c] = last;
+        if (first > 0) before.push_back(static_cast<int>(c));
+        if (last < Nx - 1) after.push_back(static_cast<int>(c));
     }
     std::sort(before.begin(), before.end(), [&](int p, int q) { return first_[p] > first_[q]; });
     std::sort(after.begin(), after.end(), [&](int p, int q) { return last_[p] < last_[q]; });

@@ -17,11 +17,10 @@ struct Routines {
     void (*convolveRows)(const double* const* in, int n, int lanes, const double* w, int T,
                          double* const* out, double& max, double& min, int* scratch);
 
-    // Slice x of a volume, `count` cells: sets bit c of `bits` (bits[c / 64], bit c % 64) for every cell
-    // c that is not empty (neither 0 nor NaN), and for those cells makes last[c] = x and, when first[c]
-    // is still `none`, first[c] = x. The bits of the words that cover count cells are all written.
-    void (*markCells)(const double* slice, std::size_t count, long long x, long long none, long long* first,
-                      long long* last, std::uint64_t* bits);
+    // Sets bit c of `bits` (bits[c / 64], bit c % 64) for every cell c of a slice of `count` cells that is
+    // not empty (neither 0 nor NaN), and clears the others; the words that cover count cells are all
+    // written.
+    void (*markCells)(const double* slice, std::size_t count, std::uint64_t* bits);
 
     // Turns a block: out[j·outStride + i] = in[i·inStride + j] for i < rows, j < cols.
     void (*turn)(const double* in, std::size_t inStride, int rows, int cols, double* out,
@@ -33,9 +32,6 @@ struct Routines {
     // `bits`, cell (as, b) at as·Nb + b after that. turned: room for L·Nb doubles.
     void (*settle)(const double* rows, int Lp, int L, int Na, int x, int Nx, double* volume,
                    const std::uint64_t* bits, std::size_t sliceBits, double* turned);
-
-    // to[i] = from[index[i]] for i < count.
-    void (*gather)(const double* from, const int* index, int count, double* to);
 
     // How many of the values rows[r·Lp + a], r < count, a < L, are infinite or NaN.
     std::uint64_t (*countNonFinite)(const double* rows, int count, int Lp, int L);
