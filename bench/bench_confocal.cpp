@@ -1,7 +1,14 @@
-// The confocal engine on the default series (400 frames of 32 x 283 made by a default run): "Set 0"'s scan
-// for the largest value, the blur of one volume and the laser scan, each with the straightforward
-// reference path beside it (on a few frames where the reference takes minutes for the whole series).
+// The confocal engine on the default series (400 frames of 32 x 283 made by a default run) and on a series
+// of larger frames (64 x 567, from a run with Nr = 64 and Nx = 284): "Set 0"'s scan for the largest value,
+// the blur of one volume and the laser scan, each with the straightforward reference path beside it (on a
+// few frames where the reference takes minutes for the whole series), and the machine's plain-AVX2 peak
+// that the blur is measured against.
+//
+// The series stay in the temporary folder (zendral-bench-series, zendral-bench-large) for zendral-scan;
+// zendral-bench-series/volume200.f64 holds the default volume of frame 200 as raw doubles [x][a][b], for
+// comparing the blur with other implementations.
 
+#include "confocal/model/Blur.h"
 #include "confocal/model/Convolution.h"
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/OrderedParallel.h"
@@ -16,6 +23,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -24,14 +32,20 @@ using namespace zendral::confocal;
 
 namespace {
 
-struct DefaultSeries {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "zendral-bench-series";
+// A series made by a run of the given grid.
+struct FrameSeries {
+    std::filesystem::path folder;
     Series series;
     Baseline baseline;
     int R = 0, C = 0;
-    DefaultSeries() {
+    FrameSeries(const char* name, int Nr, int Nx, int Nt) {
+        folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(folder);
         simulation::SimulationSession session;
+        session.params.Nr = Nr;
+        session.params.Nx = Nx;
+        session.params.Nt = Nt;
+        session.params.computeconstants();
         core::Random32 random(1);
         simulation::RunEnvironment env;
         env.workingFolder = folder;
@@ -39,32 +53,79 @@ struct DefaultSeries {
         simulation::RunProgress progress;
         simulation::beginRun(session, env);
         simulation::performRun(session, env, progress);
-        for (int f = 0; f < session.params.Nt; ++f)
+        for (int f = 0; f < Nt; ++f)
             series.push_back(folder / ("Buffer_Ca" + std::to_string(f) + ".txt"));
-        R = 32;
-        C = 283;
+        R = Nr;
+        C = 2 * Nx - 1;
         baseline = makeBaseline(&series[0], R, C);
     }
     Series first(int n) const { return Series(series.begin(), series.begin() + n); }
+    Volume volume(int f) const {
+        return CrossSection(R).rebuild(
+            normalisedFrame(series[f], R, C, baseline.ZeroFrame, baseline.NormFrame));
+    }
 };
 
-const DefaultSeries& defaultSeries() {
-    static const DefaultSeries s;
+const FrameSeries& defaultSeries() {
+    static const FrameSeries s("zendral-bench-series", 32, 142, 400);
     return s;
 }
 
-void set0Scan(benchmark::State& state, bool reference) {
-    const DefaultSeries& d = defaultSeries();
-    const Series series = d.first(static_cast<int>(state.range(0)));
+const FrameSeries& largeSeries() {
+    static const FrameSeries s("zendral-bench-large", 64, 284, 60);
+    return s;
+}
+
+// ---------------------------------------------------------------- the machine's peak
+
+// Independent vector additions and multiplications, six chains of each, four doubles a vector: the most
+// floating-point operations a core can do per second without fused multiply-add.
+typedef double Lanes __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+__attribute__((noipa)) double
+addsAndMultiplies(long rounds) {
+    // Each chain starts from its own value, so that no two can be merged; one step and one factor for
+    // all, so that every operand is in a register; additions and multiplications alternate.
+    const Lanes step = {1e-9, 1e-9, 1e-9, 1e-9}, factor = {1.0000001, 1.0000001, 1.0000001, 1.0000001};
+    Lanes a0 = step * 1, a1 = step * 2, a2 = step * 3, a3 = step * 4, a4 = step * 5, a5 = step * 6;
+    Lanes m0 = factor, m1 = factor * factor, m2 = m1 * factor, m3 = m2 * factor, m4 = m3 * factor,
+          m5 = m4 * factor;
+    for (long r = 0; r < rounds; ++r) {
+        a0 = a0 + step, m0 = m0 * factor, a1 = a1 + step, m1 = m1 * factor;
+        a2 = a2 + step, m2 = m2 * factor, a3 = a3 + step, m3 = m3 * factor;
+        a4 = a4 + step, m4 = m4 * factor, a5 = a5 + step, m5 = m5 * factor;
+    }
+    const Lanes s = (a0 + a1) + (a2 + a3) + (a4 + a5) + (m0 + m1) + (m2 + m3) + (m4 + m5);
+    return s[0] + s[1] + s[2] + s[3];
+}
+
+void BM_PlainAvx2Peak(benchmark::State& state) {
+    const long rounds = 1 << 24;
     for (auto _ : state)
-        benchmark::DoNotOptimize(scanSeriesMaximum(series, d.R, d.C, d.baseline, {}, reference).GlobalMax);
+        benchmark::DoNotOptimize(addsAndMultiplies(rounds));
+    state.counters["flop/s"] = benchmark::Counter(
+        48.0 * rounds, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_PlainAvx2Peak)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- "Set 0"
+
+void set0Scan(benchmark::State& state, const FrameSeries& d, bool reference) {
+    const Series series = d.first(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            scanSeriesMaximum(series, d.R, d.C, d.baseline, {}, reference, threads).GlobalMax);
     state.SetItemsProcessed(state.iterations() * state.range(0)); // frames
 }
+// Arguments: frames, threads (0: the cores the process may use).
 void BM_Set0Scan(benchmark::State& state) {
-    set0Scan(state, false);
+    set0Scan(state, defaultSeries(), false);
 }
 void BM_Set0ScanReference(benchmark::State& state) {
-    set0Scan(state, true);
+    set0Scan(state, defaultSeries(), true);
 }
 // The floor "Set 0" is measured against: the same files read whole into a reused buffer, every value
 // converted by std::from_chars and the largest kept, on the same threads as the scan.
@@ -93,45 +154,88 @@ double plainMaximum(const std::filesystem::path& file) {
     return best;
 }
 void BM_Set0PlainReadBaseline(benchmark::State& state) {
-    const DefaultSeries& d = defaultSeries();
+    const FrameSeries& d = defaultSeries();
     const Series series = d.first(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         double best = -INFINITY;
         orderedParallel<double>(
-            static_cast<int>(series.size()), frameThreads(), [&](int f) { return plainMaximum(series[f]); },
+            static_cast<int>(series.size()), frameThreads(),
+            [&](int f, int) { return plainMaximum(series[f]); },
             [&](int, double& m) { best = std::max(best, m); });
         benchmark::DoNotOptimize(best);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0)); // frames
 }
-BENCHMARK(BM_Set0Scan)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Set0Scan)->Args({400, 0})->Args({400, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Set0PlainReadBaseline)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Set0ScanReference)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Set0ScanReference)->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void blur(benchmark::State& state, bool reference) {
-    const DefaultSeries& d = defaultSeries();
-    const Volume volume = CrossSection(d.R).rebuild(
-        normalisedFrame(d.series[200], d.R, d.C, d.baseline.ZeroFrame, d.baseline.NormFrame));
+// ---------------------------------------------------------------- the blur
+
+// Multiplications and additions of the three passes: each computed cell of a pass takes one of each per
+// tap, and each pass computes the lines whose other two indices lie in their lower halves.
+double blurFlops(int Nx, int Na) {
+    const double x = Nx, half = (Na - 1) / 2 + 1, halfX = (Nx - 1) / 2 + 1;
+    return 2.0 * (51 * x * half * half + 51 * Na * halfX * half + 119 * Na * halfX * half);
+}
+
+void blur(benchmark::State& state, const FrameSeries& d, bool reference) {
+    const Volume volume = d.volume(static_cast<int>(d.series.size() / 2));
+    Volume v = volume;
     for (auto _ : state) {
         state.PauseTiming();
-        Volume v = volume;
+        std::copy_n(volume.data(), volume.size(), v.data());
         state.ResumeTiming();
         ConvolutionExtremes e;
         convolucion(v, e, nullptr, reference);
         benchmark::DoNotOptimize(v.data());
     }
+    state.counters["flop/s"] =
+        benchmark::Counter(blurFlops(v.nx(), v.na()), benchmark::Counter::kIsIterationInvariantRate,
+                           benchmark::Counter::kIs1000);
 }
 void BM_BlurDefaultVolume(benchmark::State& state) {
-    blur(state, false);
+    // The default volume of frame 200 as raw doubles, for other implementations of the same blur.
+    static const bool written = [] {
+        const FrameSeries& d = defaultSeries();
+        const Volume v = d.volume(200);
+        std::ofstream(d.folder / "volume200.f64", std::ios::binary)
+            .write(reinterpret_cast<const char*>(v.data()),
+                   static_cast<std::streamsize>(v.size() * sizeof(double)));
+        return true;
+    }();
+    benchmark::DoNotOptimize(written);
+    blur(state, defaultSeries(), false);
 }
 void BM_BlurDefaultVolumeReference(benchmark::State& state) {
-    blur(state, true);
+    blur(state, defaultSeries(), true);
+}
+void BM_BlurLargeVolume(benchmark::State& state) {
+    blur(state, largeSeries(), false);
 }
 BENCHMARK(BM_BlurDefaultVolume)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurDefaultVolumeReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurLargeVolume)->Unit(benchmark::kMillisecond);
 
-void laser(benchmark::State& state, bool reference) {
-    const DefaultSeries& d = defaultSeries();
+// The blur as the laser scan does it, from the frame, without the volume.
+void BM_BlurDefaultFrame(benchmark::State& state) {
+    const FrameSeries& d = defaultSeries();
+    const Frame G = normalisedFrame(d.series[200], d.R, d.C, d.baseline.ZeroFrame, d.baseline.NormFrame);
+    const CrossSection cross(d.R);
+    Blur b;
+    for (auto _ : state) {
+        ConvolutionExtremes e;
+        b.frame(G, cross, e);
+        benchmark::DoNotOptimize(e.ConvMax);
+    }
+    state.counters["flop/s"] = benchmark::Counter(
+        blurFlops(d.C, 2 * d.R), benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_BlurDefaultFrame)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the laser scan
+
+void laser(benchmark::State& state, const FrameSeries& d, bool reference) {
     LaserScanInput in;
     in.series = d.first(static_cast<int>(state.range(0)));
     in.R = d.R;
@@ -145,20 +249,33 @@ void laser(benchmark::State& state, bool reference) {
     in.startText = "start";
     in.finishText = [] { return std::string("finish"); };
     in.reference = reference;
+    in.threads = static_cast<int>(state.range(1));
     for (auto _ : state) {
         ConvolutionExtremes e;
         benchmark::DoNotOptimize(laserScan(in, e).K);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0)); // frames
 }
+// Arguments: frames, threads (0: the cores the process may use).
 void BM_LaserScan(benchmark::State& state) {
-    laser(state, false);
+    laser(state, defaultSeries(), false);
 }
 void BM_LaserScanReference(benchmark::State& state) {
-    laser(state, true);
+    laser(state, defaultSeries(), true);
 }
-BENCHMARK(BM_LaserScan)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LaserScan)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LaserScanReference)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_LaserScanLarge(benchmark::State& state) {
+    laser(state, largeSeries(), false);
+}
+BENCHMARK(BM_LaserScan)
+    ->Args({400, 0})
+    ->Args({400, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_LaserScan)->Args({2, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaserScanReference)->Args({2, 1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// The cost of a frame of each size on one thread, side by side.
+BENCHMARK(BM_LaserScan)->Args({60, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaserScanLarge)->Args({60, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,7 +2,9 @@
 // does them, for benchmarks and cross-checks (no chart, no bitmap).
 //
 //   zendral-scan --frames DIR --count N --out BASE [--rad R] [--pos P] [--step S] [--no-offset]
-//                [--conv-dir DIR] [--reference]
+//                [--conv-dir DIR] [--reference] [--threads T]
+//
+// --threads: how many threads "Set 0" and the scan use (default: the cores the process may use).
 
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/SeriesScan.h"
@@ -21,7 +23,7 @@ using namespace zendral::confocal;
 
 int main(int argc, char** argv) {
     std::string frames, out, convDir;
-    int count = -1;
+    int count = -1, threads = 0;
     LaserParameters p{7, 0, 6};
     bool noOffset = false, reference = false;
     try {
@@ -49,13 +51,15 @@ int main(int argc, char** argv) {
                 noOffset = true;
             else if (arg == "--reference")
                 reference = true;
+            else if (arg == "--threads")
+                threads = std::stoi(value());
             else
                 throw core::ZendralError("unknown option " + std::string(arg));
         }
         if (frames.empty() || out.empty() || count < 0)
             throw core::ZendralError(
                 "usage: zendral-scan --frames DIR --count N --out BASE [--rad R] [--pos P] "
-                "[--step S] [--no-offset] [--conv-dir DIR] [--reference]");
+                "[--step S] [--no-offset] [--conv-dir DIR] [--reference] [--threads T]");
         Series series;
         for (int f = 0; f < count; ++f)
             series.push_back(std::filesystem::path(frames) / ("Buffer_Ca" + std::to_string(f) + ".txt"));
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
         const Baseline baseline = makeBaseline(noOffset ? nullptr : &series[0], size.rows, size.cols);
         const auto started = std::chrono::steady_clock::now();
         const SeriesMaximum maximum =
-            scanSeriesMaximum(series, size.rows, size.cols, baseline, {}, reference);
+            scanSeriesMaximum(series, size.rows, size.cols, baseline, {}, reference, threads);
         const auto scanned = std::chrono::steady_clock::now();
 
         const core::RegionalSettings regional;
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         in.startText = now();
         in.finishText = now;
         in.reference = reference;
+        in.threads = threads;
         ConvolutionExtremes extremes;
         laserScan(in, extremes);
         const auto finished = std::chrono::steady_clock::now();

@@ -4,9 +4,11 @@
 #include "confocal/model/Convolution.h"
 #include "confocal/model/Frames.h"
 #include "confocal/model/LaserScan.h"
+#include "confocal/model/OrderedParallel.h"
 #include "confocal/model/SeriesScan.h"
 #include "confocal/model/Set0.h"
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 #include "simulation/model/FrameFile.h"
 
@@ -16,6 +18,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sched.h>
+#include <thread>
 
 using namespace zendral;
 using namespace zendral::confocal;
@@ -33,6 +39,29 @@ Frame frameOf(int R, int C, double (*f)(int, int)) {
         for (int c = 0; c < C; ++c)
             G[r][c] = f(r, c);
     return G;
+}
+
+// A machine that can give only so many bytes, for as long as it lives.
+class SmallMachine {
+public:
+    explicit SmallMachine(std::uint64_t bytes)
+        : saved_(core::availableMemorySource()) {
+        available() = bytes;
+        core::availableMemorySource() = [] { return available(); };
+    }
+    ~SmallMachine() { core::availableMemorySource() = saved_; }
+
+private:
+    static std::uint64_t& available() {
+        static std::uint64_t bytes = 0;
+        return bytes;
+    }
+    core::AvailableMemorySource saved_;
+};
+
+bool startsAndEnds(const std::string& text, const std::string& start, const std::string& end) {
+    return text.size() >= start.size() + end.size() && text.compare(0, start.size(), start) == 0 &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(FibreVolume, Rebuild) {
@@ -62,6 +91,33 @@ TEST(FibreVolume, Rebuild) {
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
             EXPECT_EQ(one.at(0, a, b), 7);
+}
+
+// Volumes that cannot fit are refused before anything is allocated, naming the frame size.
+TEST(FibreVolume, RefusedWhenMemoryIsShort) {
+    const Frame large(64, 567);
+    const Frame G = frameOf(32, 283, [](int r, int c) { return 1.0 + r + 0.01 * c; });
+    Volume V = CrossSection(32).rebuild(G);
+    const SmallMachine machine(50 << 20);
+    const std::string refusal = "A fibre volume for frames of 64 x 567 values needs 70.9 MB of memory, more "
+                                "than the 50.0 MB this machine can give";
+    EXPECT_EQ(errorOf([&] { CrossSection(64).rebuild(large); }), refusal);
+    EXPECT_EQ(errorOf([&] { datatranslate(large); }), refusal);
+    EXPECT_EQ(errorOf([] { CrossSection(20000); }),
+              "The cross-section of a fibre volume for frames of 20000 rows needs 17.9 GB of memory, more "
+              "than the 50.0 MB this machine can give");
+
+    const SmallMachine smaller(2 << 20);
+    const Volume before = V;
+    ConvolutionExtremes e;
+    for (const bool reference : {false, true}) {
+        EXPECT_TRUE(startsAndEnds(errorOf([&] { convolucion(V, e, nullptr, reference); }),
+                                  "The convolution of a fibre volume for frames of 32 x 283 values needs ",
+                                  " of memory, more than the 2.0 MB this machine can give"))
+            << reference;
+        EXPECT_EQ(V, before);
+    }
+    EXPECT_EQ(e.ConvMax, -1000000);
 }
 
 TEST(Baseline, NormalisationAndLimits) {
@@ -304,6 +360,22 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
     EXPECT_EQ(log.substr(log.size() - 10), "\r\nFile 3\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "missing_OnlyData.txt"));
 
+    // An empty frame: the convolution refuses its volume after "Fiber loaded", both ways alike.
+    core::writeWholeFile(folder / "blank.txt", "", core::WriteErrors::InputOutput);
+    const Baseline none = makeBaseline(nullptr, 0, 0);
+    for (const bool reference : {false, true}) {
+        in = input(reference ? "empty-reference" : "empty", reference);
+        in.series = {folder / "blank.txt"};
+        in.R = in.C = 0;
+        in.baseline = &none;
+        in.parameters = {0, 0, 6};
+        EXPECT_EQ(
+            errorOf([&] { laserScan(in, e); }),
+            "The convolution needs a volume with cells along each index and as many along b as along a");
+    }
+    EXPECT_EQ(core::readWholeFile(folder / "empty.txt"), core::readWholeFile(folder / "empty-reference.txt"));
+    EXPECT_NE(core::readWholeFile(folder / "empty.txt").find("Fiber loaded\r\n"), std::string::npos);
+
     // Radius 0: every sum is 0, the files are made.
     in = input("empty", false);
     in.parameters = {0, 0, 6};
@@ -360,6 +432,18 @@ TEST_F(LaserScanFiles, EarlierFilesStayUntilTheScanEnds) {
     core::fileSystemCalls() = saved;
     EXPECT_EQ(core::readWholeFile(folder / "keep.txt"), good);
     EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
+}
+
+TEST_F(LaserScanFiles, RefusedWhenMemoryIsShort) {
+    const SmallMachine machine(4 << 10);
+    ConvolutionExtremes e;
+    for (const bool reference : {false, true}) {
+        EXPECT_TRUE(startsAndEnds(errorOf([&] { laserScan(input("short", reference), e); }),
+                                  "A laser scan of frames of 4 x 31 values needs ",
+                                  " of memory, more than the 4.0 KB this machine can give"))
+            << reference;
+        EXPECT_FALSE(std::filesystem::exists(folder / "short.txt"));
+    }
 }
 
 TEST_F(LaserScanFiles, SeriesMaximum) {
@@ -458,6 +542,52 @@ TEST_F(LaserScanFiles, Set0) {
     EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (-1)");
     EXPECT_EQ(state.GlobalMax, -1000000);
     EXPECT_FALSE(state.ZeroSet);
+}
+
+// Work spread over the cores that the process may use, never more threads than those: the calling
+// thread is worker 0, every worker keeps to one thread, and the results come out in order.
+TEST(OrderedParallel, ThreadsFollowTheCoresTheProcessMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core only";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const int threads = frameThreads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(threads, 2);
+    EXPECT_EQ(frameThreads(), CPU_COUNT(&all));
+
+    std::mutex mutex;
+    std::map<int, std::thread::id> threadOf;
+    std::vector<int> order;
+    bool sameThread = true;
+    orderedParallel<int>(
+        40, 3,
+        [&](int worker, int i) {
+            std::lock_guard lock(mutex);
+            const auto [where, added] = threadOf.emplace(worker, std::this_thread::get_id());
+            sameThread = sameThread && where->second == std::this_thread::get_id();
+            return i * i;
+        },
+        [&](int i, int& square) {
+            EXPECT_EQ(square, i * i);
+            order.push_back(i);
+        });
+    EXPECT_TRUE(sameThread);
+    EXPECT_LE(threadOf.size(), 3u);
+    for (const auto& [worker, id] : threadOf)
+        EXPECT_TRUE(worker >= 0 && worker < 3);
+    if (threadOf.count(0)) {
+        EXPECT_EQ(threadOf[0], std::this_thread::get_id());
+    }
+    EXPECT_EQ(order.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
 
 } // namespace

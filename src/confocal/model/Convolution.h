@@ -3,6 +3,7 @@
 #include "confocal/model/Volume.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,18 @@ struct ConvolutionExtremes {
 // the passes updates the extremes. Needs na() == nb() and at least one cell along each index.
 // reference: the straightforward line-by-line passes; otherwise the lines of a pass are computed side by
 // side, each cell with the same additions in the same order, so both give the same bytes.
+// The refusal of a volume the convolution cannot take (no cell along some index, nb different from na).
+void requireConvolvable(int nx, int na, int nb);
+
 void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress = nullptr,
                  bool reference = false);
 
 // The convolution slice file: for a = Ha + 1 … Na - 1 one line of the values [x][a][Ha], x = 0 … Nx - 1,
 // two blanks apart, CR LF after each line.
 std::string convolutionSliceText(const Volume& v, char decimalSeparator);
+// The same of a volume of nx × na × na cells whose cell [x][a][b] is at(x, a, b).
+std::string convolutionSliceText(int nx, int na, const std::function<double(int, int, int)>& at,
+                                 char decimalSeparator);
 void writeConvolutionSlice(const std::filesystem::path& name, const Volume& v, char decimalSeparator);
 
 } // namespace zendral::confocal

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 #include "core/Rounding.h"
 
 #include <cmath>
@@ -42,6 +43,11 @@ template <class Op> Frame elementWise(const Frame& A, const Frame& B, Op op) {
 // The angle step 2π/196, held as a double.
 const double kAngleStep = static_cast<double>(2 * std::numbers::pi_v<L> / kAngles);
 
+void requireVolume(int R, int C) {
+    core::requireMemory(volumeMemory(C, 2 * static_cast<long long>(R), 2 * static_cast<long long>(R)),
+                        "A fibre volume for " + frameSizeText(R, C));
+}
+
 // The cross-section cell (i - 1, j - 1) that ring r writes at angle k, as the rebuild computes it.
 void ringCell(int R, int r, int k, int& ia, int& ib) {
     const L theta = L(k) * kAngleStep;
@@ -76,6 +82,7 @@ void FillArrayWithCoef(Frame& A, double c) {
 Volume datatranslate(const Frame& G) {
     const int R = G.rows();
     const int C = G.cols();
+    requireVolume(R, C);
     Volume V(C, 2 * R, 2 * R);
     for (int c = 1; c <= C; ++c)
         for (int r = 1; r <= R; ++r)
@@ -89,8 +96,13 @@ Volume datatranslate(const Frame& G) {
 
 CrossSection::CrossSection(int R)
     : R_(R) {
+    // A cell's row and the list of written cells: twelve bytes per cell of a slice.
+    const std::uint64_t across = 2 * static_cast<std::uint64_t>(std::max(R, 0));
+    core::requireMemory(core::saturatingMultiply(core::saturatingMultiply(across, across), 12),
+                        "The cross-section of a fibre volume for frames of " + std::to_string(R) + " rows");
     const int side = 2 * R;
-    std::vector<int> winner(static_cast<size_t>(side) * side, -1);
+    std::vector<int>& winner = rowOf_;
+    winner.assign(static_cast<size_t>(side) * side, -1);
     for (int r = 1; r <= R; ++r)
         for (int k = 1; k <= kAngles; ++k) {
             int ia = 0, ib = 0;
@@ -110,6 +122,7 @@ CrossSection::CrossSection(int R)
 
 Volume CrossSection::rebuild(const Frame& G) const {
     const int C = G.cols();
+    requireVolume(R_, C);
     Volume V(C, 2 * R_, 2 * R_);
     for (int x = 0; x < C; ++x) {
         double* slice = V.slice(x);

@@ -41,6 +41,8 @@ public:
     bool hasEmptyCells() const { return static_cast<int>(cells_.size()) < 4 * R_ * R_; }
     // The rows that some cell takes.
     const std::vector<int>& usedRows() const { return usedRows_; }
+    // The row cell (a·2R + b) takes, or -1.
+    int rowOf(int cell) const { return rowOf_[static_cast<size_t>(cell)]; }
     // The same volume as datatranslate(G), built by copying.
     Volume rebuild(const Frame& G) const;
 
@@ -48,6 +50,7 @@ private:
     int R_;
     std::vector<Cell> cells_;
     std::vector<int> usedRows_;
+    std::vector<int> rowOf_;
 };
 
 // The normalised frame (F - ZeroFrame) / NormFrame of a frame file read at rows x cols.

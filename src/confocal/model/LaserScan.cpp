@@ -1,14 +1,17 @@
 #include "confocal/model/LaserScan.h"
 
+#include "confocal/model/Blur.h"
 #include "confocal/model/OrderedParallel.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace zendral::confocal {
@@ -42,12 +45,52 @@ template <class Visit> void forEachSample(int Rad, Visit visit) {
         }
 }
 
-// The distinct offsets of a radius, made once per scan.
+// The sine and cosine of the angles k·2π/196, k = 1 … 196, as the samples take them.
+struct Angles {
+    L sin[kAngles + 1], cos[kAngles + 1];
+    Angles() {
+        for (int k = 1; k <= kAngles; ++k) {
+            const L angle = L(k) * kAngleStep;
+            sin[k] = std::sin(angle);
+            cos[k] = std::cos(angle);
+        }
+    }
+};
+
+// The most distinct offsets a radius can give: no more than its samples, nor than the cells of the cube
+// around the centre.
+std::uint64_t offsetBound(int Rad) {
+    if (Rad < 1) return 0;
+    const std::uint64_t side = 2 * static_cast<std::uint64_t>(Rad) + 1;
+    return std::min(static_cast<std::uint64_t>(Rad) * kAngles * kAngles,
+                    core::saturatingMultiply(core::saturatingMultiply(side, side), side));
+}
+
+// The distinct offsets of a radius in increasing order, made once per scan: the samples of forEachSample
+// with the sines and cosines taken from a table, marked in the cube around the centre.
 std::vector<Offset> sphereOffsets(int Rad) {
+    if (Rad < 1) return {};
+    static const Angles angles;
+    const long long side = 2LL * Rad + 1;
+    std::vector<bool> hit(static_cast<size_t>(side * side * side), false);
+    for (int r = 1; r <= Rad; ++r)
+        for (int j = 1; j <= kAngles; ++j) {
+            const L sinPhi = angles.sin[j], cosPhi = angles.cos[j];
+            for (int i = 1; i <= kAngles; ++i) {
+                const L rs = r * angles.sin[i];
+                // Halves to the even neighbour as core::roundHalfEven, without keeping the inexact flag
+                // (llrint rounds in the default mode, to nearest, ties to even).
+                const long long dx = std::llrint(rs * cosPhi);
+                const long long da = std::llrint(rs * sinPhi);
+                const long long db = std::llrint(r * angles.cos[i]);
+                hit[static_cast<size_t>(((dx + Rad) * side + da + Rad) * side + db + Rad)] = true;
+            }
+        }
     std::vector<Offset> offsets;
-    forEachSample(Rad, [&](const Offset& o) { offsets.push_back(o); });
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (long long k = 0; k < side * side * side; ++k)
+        if (hit[static_cast<size_t>(k)])
+            offsets.push_back({static_cast<int>(k / (side * side) - Rad),
+                               static_cast<int>(k / side % side - Rad), static_cast<int>(k % side - Rad)});
     return offsets;
 }
 
@@ -120,11 +163,53 @@ double sum3d(const Volume& v) {
     return sum;
 }
 
+namespace {
+
+// The memory a scan needs besides what it reads: the table, the sphere's cells at every position and, per
+// worker, its frames, its blur and the results kept ahead of the log.
+std::uint64_t scanMemory(const LaserScanInput& in, long long positions, int workers) {
+    using core::saturatingAdd;
+    using core::saturatingMultiply;
+    const std::uint64_t n = in.series.size();
+    const std::uint64_t frame =
+        saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), sizeof(double));
+    const std::uint64_t positionCount = static_cast<std::uint64_t>(positions);
+    std::uint64_t shared = saturatingMultiply(saturatingMultiply(positionCount, n), sizeof(double));
+    if (in.reference) {
+        // The volume, the support mask and product of its convolution, the sphere's mask and its product.
+        const std::uint64_t volume = volumeMemory(in.C, 2LL * in.R, 2LL * in.R);
+        return saturatingAdd(shared, saturatingMultiply(volume, 4));
+    }
+    const int Rad = in.parameters.Rad;
+    const std::uint64_t side = Rad < 1 ? 0 : 2 * static_cast<std::uint64_t>(Rad) + 1;
+    shared = saturatingAdd(shared, saturatingMultiply(saturatingMultiply(side, side), side) / 8);
+    shared = saturatingAdd(shared, saturatingMultiply(offsetBound(Rad), sizeof(Offset)));
+    shared = saturatingAdd(shared, saturatingMultiply(saturatingMultiply(positionCount, offsetBound(Rad)),
+                                                      sizeof(Blur::CellRef)));
+    // Three frames, the blur, and two results ahead with a slice text (up to 25 bytes a value).
+    std::uint64_t worker = saturatingMultiply(frame, 3);
+    worker = saturatingAdd(worker, Blur::workingBytes(in.C, 2 * in.R, true));
+    worker = saturatingAdd(
+        worker, saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), 2 * 25));
+    worker = saturatingAdd(worker, saturatingMultiply(positionCount, 2 * sizeof(double)));
+    return saturatingAdd(shared, saturatingMultiply(worker, static_cast<std::uint64_t>(workers)));
+}
+
+} // namespace
+
 LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress) {
     const LaserParameters& p = in.parameters;
     const int n = static_cast<int>(in.series.size());
     const long long K = laserK(in.C, p);
     if (K < 0 || K > 2147483646) throw core::ZendralError("Range check error");
+
+    // As many workers as the cores allow and the memory holds; none at all is refused before any file.
+    int workers = in.reference ? 1 : in.threads > 0 ? in.threads : frameThreads();
+    const std::string what = "A laser scan of " + frameSizeText(in.R, in.C);
+    while (workers > 1 && scanMemory(in, K + 1, workers) > core::availableMemory())
+        --workers;
+    core::requireMemory(scanMemory(in, K + 1, workers), what);
+
     LaserScanResult result;
     result.K = static_cast<int>(K);
     const int positions = result.K + 1;
@@ -139,45 +224,66 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
              "; Step=" + std::to_string(p.Step));
     log.line(std::to_string(n) + " files");
 
-    // The sphere's cells at every position, made once (the straightforward way makes a mask per position).
-    std::vector<std::vector<size_t>> cells;
+    // The sphere's cells at every position, made once (the straightforward way makes a mask per position),
+    // as places of the blurred volume that each worker keeps.
+    std::unique_ptr<CrossSection> cross;
+    std::vector<std::vector<Blur::CellRef>> cells;
     if (!in.reference) {
+        cross = std::make_unique<CrossSection>(in.R);
+        const BlurShape shape(in.C, 2 * in.R);
         const std::vector<Offset> offsets = sphereOffsets(p.Rad);
-        for (int s = 0; s < positions; ++s)
-            cells.push_back(cellsFrom(offsets, s, p, in.C, in.R));
+        const int side = 2 * in.R;
+        for (int s = 0; s < positions; ++s) {
+            std::vector<Blur::CellRef> refs;
+            for (const size_t cell : cellsFrom(offsets, s, p, in.C, in.R)) {
+                const int b = static_cast<int>(cell % side), a = static_cast<int>(cell / side % side);
+                const int x = static_cast<int>(cell / side / side);
+                refs.push_back(Blur::ref(shape, *cross, in.C, x, a, b));
+            }
+            cells.push_back(std::move(refs));
+        }
     }
-    const CrossSection cross(in.R);
+    std::vector<Blur> blurs(static_cast<size_t>(workers));
 
-    auto work = [&](int f) {
+    auto work = [&](int worker, int f) {
         FrameScan scan;
         try {
             const Frame F = core::arrayfillfromfile(in.series[f], in.R, in.C);
             scan.stage = FrameScan::Normalised;
             const Frame G = arraydiv(arrayrest(F, in.baseline->ZeroFrame), in.baseline->NormFrame);
             scan.stage = FrameScan::Rebuilt;
-            Volume V = in.reference ? datatranslate(G) : cross.rebuild(G);
-            convolucion(V, scan.extremes, nullptr, in.reference);
-            scan.stage = FrameScan::Convolved;
-            if (in.sliceFile && !in.sliceFile(f).empty()) scan.slice = convolutionSliceText(V, sep);
+            const bool slice = in.sliceFile && !in.sliceFile(f).empty();
             scan.sums.resize(static_cast<size_t>(positions));
             if (in.reference) {
+                Volume V = datatranslate(G);
+                convolucion(V, scan.extremes, nullptr, true);
+                scan.stage = FrameScan::Convolved;
+                if (slice) scan.slice = convolutionSliceText(V, sep);
                 for (int s = 0; s < positions; ++s)
                     scan.sums[s] = sum3d(array4dmult(sphereMask(s, p, in.C, in.R), V));
             } else {
+                // The blurred volume stays in the worker's blur, which knows its cells by place.
+                Blur& blur = blurs[static_cast<size_t>(worker)];
+                blur.frame(G, *cross, scan.extremes);
+                scan.stage = FrameScan::Convolved;
+                if (slice)
+                    scan.slice = convolutionSliceText(
+                        in.C, 2 * in.R,
+                        [&](int x, int a, int b) {
+                            return blur.value(Blur::ref(blur.shape(), *cross, in.C, x, a, b));
+                        },
+                        sep);
                 // Only the sphere's cells can add anything: the rest add 0 × value, which is 0 unless
                 // the value is infinite or NaN, and then the whole sum is NaN.
-                size_t nonFinite = 0;
-                for (size_t i = 0; i < V.size(); ++i)
-                    nonFinite += std::isfinite(V.data()[i]) ? 0 : 1;
                 for (int s = 0; s < positions; ++s) {
                     double sum = 0;
-                    size_t inside = 0;
-                    for (const size_t cell : cells[s]) {
-                        const double value = V.data()[cell];
-                        sum += 1.0 * value;
+                    std::uint64_t inside = 0;
+                    for (const Blur::CellRef& cell : cells[s]) {
+                        const double value = blur.value(cell);
+                        sum += value;
                         inside += std::isfinite(value) ? 0 : 1;
                     }
-                    scan.sums[s] = nonFinite > inside ? NAN : sum;
+                    scan.sums[s] = blur.nonFiniteCells() > inside ? NAN : sum;
                 }
             }
             scan.stage = FrameScan::Summed;
@@ -215,7 +321,7 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
         }
         if (progress) progress->frameEnd(f);
     };
-    orderedParallel<FrameScan>(n, in.reference ? 1 : frameThreads(), work, consume);
+    orderedParallel<FrameScan>(n, workers, work, consume);
 
     core::LineWriter data(in.base + "_OnlyData.txt");
     log.line("");

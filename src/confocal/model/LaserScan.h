@@ -52,6 +52,7 @@ struct LaserScanInput {
     std::function<std::string()> finishText;   // "date time" of the finish
     char decimalSeparator = '.';
     bool reference = false; // the straightforward way, on one thread
+    int threads = 0;        // otherwise on this many threads; 0: the cores the process may use
 };
 
 struct ChartPoint {
@@ -66,7 +67,8 @@ struct LaserScanResult {
 
 // The laser scan: for every frame, the convolved fibre volume summed inside the sphere at every position;
 // the result file (base + ".txt", a log written as the scan goes, then the table) and the data file (base
-// + "_OnlyData.txt"). A negative K ends it with "Range check error" before any file is made. The running
+// + "_OnlyData.txt"). A negative K ends it with "Range check error" before any file is made, and so does a
+// scan that needs more memory than the machine can give, with a message naming the frame size. The running
 // extremes of the convolution are those of the program.
 LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes,
                           ScanProgress* progress = nullptr);

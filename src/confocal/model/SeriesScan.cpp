@@ -52,11 +52,11 @@ struct FrameOutcome {
 } // namespace
 
 SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const Baseline& baseline,
-                                const std::function<void(int)>& progress, bool reference) {
+                                const std::function<void(int)>& progress, bool reference, int threads) {
     SeriesMaximum result;
     const int n = static_cast<int>(series.size());
     const CrossSection cross(rows);
-    auto work = [&](int f) {
+    auto work = [&](int, int f) {
         FrameOutcome outcome;
         try {
             const Frame G = normalisedFrame(series[f], rows, cols, baseline.ZeroFrame, baseline.NormFrame);
@@ -74,7 +74,7 @@ SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const 
         }
         if (progress) progress(f);
     };
-    orderedParallel<FrameOutcome>(n, reference ? 1 : frameThreads(), work, consume);
+    orderedParallel<FrameOutcome>(n, reference ? 1 : threads > 0 ? threads : frameThreads(), work, consume);
     return result;
 }
 

@@ -26,9 +26,11 @@ struct SeriesMaximum {
 
 // Reads, normalises and rebuilds every frame of the series at rows x cols and finds the largest value
 // (strictly greater wins, so ties keep the earlier frame; a NaN never wins). progress(f) follows frame f.
-// reference: every volume is built and visited cell by cell; otherwise the frames are spread over the
-// cores and only the values the rebuild places are looked at, with the same result.
+// reference: every volume is built and visited cell by cell; otherwise the frames are spread over
+// `threads` threads (0: the cores the process may use) and only the values the rebuild places are looked
+// at, with the same result.
 SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const Baseline& baseline,
-                                const std::function<void(int)>& progress = {}, bool reference = false);
+                                const std::function<void(int)>& progress = {}, bool reference = false,
+                                int threads = 0);
 
 } // namespace zendral::confocal

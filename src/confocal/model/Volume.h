@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/MemoryBudget.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zendral::confocal {
@@ -40,5 +44,26 @@ private:
     int nx_ = 0, na_ = 0, nb_ = 0;
     std::vector<double> data_;
 };
+
+// The bytes of a volume of nx × na × nb cells, in 64 bits (too large to express: the largest value).
+inline std::uint64_t volumeMemory(long long nx, long long na, long long nb) {
+    using core::saturatingMultiply;
+    const auto count = [](long long n) { return static_cast<std::uint64_t>(n < 0 ? 0 : n); };
+    return saturatingMultiply(saturatingMultiply(saturatingMultiply(count(nx), count(na)), count(nb)),
+                              sizeof(double));
+}
+
+// "frames of 32 x 283 values": the frame size that sets a fibre volume's size, for refusals.
+inline std::string frameSizeText(long long rows, long long cols) {
+    return "frames of " + std::to_string(rows) + " x " + std::to_string(cols) + " values";
+}
+
+// What a volume of nx × na × nb cells is called in a refusal: "a fibre volume for frames of R x C values"
+// when it has the shape of one (na = nb = 2R, nx = C), else "a volume of nx x na x nb cells".
+inline std::string volumeText(int nx, int na, int nb) {
+    if (na == nb && na % 2 == 0) return "a fibre volume for " + frameSizeText(na / 2, nx);
+    return "a volume of " + std::to_string(nx) + " x " + std::to_string(na) + " x " + std::to_string(nb) +
+           " cells";
+}
 
 } // namespace zendral::confocal
