@@ -434,6 +434,29 @@ TEST_F(LaserScanFiles, EarlierFilesStayUntilTheScanEnds) {
     EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
 }
 
+// The table comes after every frame: the scan says so before it makes the data file, so that the result
+// chart's window stands also when that file cannot be made.
+TEST_F(LaserScanFiles, TableStartsAfterTheFramesBeforeTheDataFile) {
+    struct Events : ScanProgress {
+        std::vector<std::string> seen;
+        void frameEnd(int f) override { seen.push_back("frame " + std::to_string(f)); }
+        void tableStart() override { seen.push_back("table"); }
+    } events;
+    const core::FileSystemCalls saved = core::fileSystemCalls();
+    core::fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    ConvolutionExtremes e;
+    const std::string error = errorOf([&] { laserScan(input("order", false), e, &events); });
+    core::fileSystemCalls() = saved;
+    EXPECT_EQ(error, "Disk full");
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"frame 0", "frame 1", "frame 2", "table"}));
+}
+
 TEST_F(LaserScanFiles, RefusedWhenMemoryIsShort) {
     const SmallMachine machine(4 << 10);
     ConvolutionExtremes e;
@@ -541,6 +564,20 @@ TEST_F(LaserScanFiles, Set0) {
     w = window(0, false, true, "0");
     EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (-1)");
     EXPECT_EQ(state.GlobalMax, -1000000);
+    EXPECT_FALSE(state.ZeroSet);
+
+    // The scan covers the shared count of frames: fewer than the list holds, or more, when the entry past
+    // the list's end fails.
+    state.FileCount = 2;
+    labels.clear();
+    w = window(0, false, true, "1");
+    set0(state, base, w);
+    EXPECT_EQ(labels, (std::vector<std::string>{"open 2", "2 File 2 of 2", "2 "}));
+    EXPECT_EQ(w.frameField, "1");
+    state.FileCount = 4;
+    state.ZeroSet = false;
+    w = window(0, false, true, "1");
+    EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (3)");
     EXPECT_FALSE(state.ZeroSet);
 }
 

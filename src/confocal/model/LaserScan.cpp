@@ -323,6 +323,7 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
     };
     orderedParallel<FrameScan>(n, workers, work, consume);
 
+    if (progress) progress->tableStart();
     core::LineWriter data(in.base + "_OnlyData.txt");
     log.line("");
     log.line("#######Array#######");

@@ -39,6 +39,8 @@ public:
     virtual void frameStart(int /*f*/, int /*n*/, int /*K*/) {}
     virtual void position(int /*s*/) {}
     virtual void frameEnd(int /*f*/) {}
+    // Every frame is summed; the table is about to be written (the data file comes next).
+    virtual void tableStart() {}
 };
 
 struct LaserScanInput {

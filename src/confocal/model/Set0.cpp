@@ -1,7 +1,9 @@
 #include "confocal/model/Set0.h"
 
 #include "core/Errors.h"
+
 #include "core/TextConvert.h"
+#include <algorithm>
 
 namespace zendral::confocal {
 
@@ -53,9 +55,13 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
             progress.open = true;
         }
         status("Checking data, please wait");
+        // The frames 0 … FileCount - 1: the shared count of the newest 3-D window's list, which may be
+        // longer than this window's list (then its first entry past the end fails after the others).
+        const Series scanned(window.series.begin(),
+                             window.series.begin() + std::clamp<long long>(count, 0, window.series.size()));
         int position = 1;
         const SeriesMaximum maximum = scanSeriesMaximum(
-            window.series, size.rows, size.cols, baseline,
+            scanned, size.rows, size.cols, baseline,
             [&](int f) {
                 if (f < count - 1 && window.progressStep) {
                     ++position;
@@ -65,6 +71,8 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
             },
             reference);
         state.GlobalMax = maximum.GlobalMax;
+        if (count > static_cast<long long>(window.series.size()))
+            entry(window.series, static_cast<long long>(window.series.size()));
         if (window.progressStep) window.progressStep(position, "");
         progress.open = false;
         if (window.progressClose) window.progressClose();

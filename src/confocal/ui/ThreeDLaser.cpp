@@ -23,9 +23,11 @@ namespace {
 // otherwise hold the scan at every frame.
 class ScanWindows : public ScanProgress {
 public:
-    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows)
+    // tableStart runs when every frame is summed, before the table's files are written.
+    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows, std::function<void()> tableStart)
         : owner_(owner)
-        , windows_(windows) {
+        , windows_(windows)
+        , tableStart_(std::move(tableStart)) {
         sincePaint_.start();
     }
     void frameStart(int f, int n, int K) override {
@@ -52,10 +54,12 @@ public:
         window_->setWindowTitle(QString());
         window_.reset();
     }
+    void tableStart() override { tableStart_(); }
 
 private:
     ThreeDWindow& owner_;
     shell::WindowRegistry& windows_;
+    std::function<void()> tableStart_;
     std::unique_ptr<LoadingWindow> window_;
     QElapsedTimer sincePaint_;
     bool painted_ = false;
@@ -138,14 +142,16 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     in.finishText = [stamp] { return stamp(std::chrono::system_clock::now()); };
     in.decimalSeparator = regional.decimalSeparator;
 
-    ScanWindows progress(*this, context_.windows);
+    // The result chart's window comes when every frame is summed, before the table's files; its points
+    // and its bitmap when they are written.
+    ResultChartWindow* chart = nullptr;
+    ScanWindows progress(*this, context_.windows, [&] {
+        chart = new ResultChartWindow(this);
+        chart->chart->setDecimalSeparator(context_.regional.decimalSeparator);
+        context_.windows.record(chart, "Form15");
+        chart->show();
+    });
     const LaserScanResult result = laserScan(in, context_.confocal.extremes, &progress);
-
-    // The result chart, saved as a bitmap.
-    auto* chart = new ResultChartWindow(this);
-    chart->chart->setDecimalSeparator(context_.regional.decimalSeparator);
-    context_.windows.record(chart, "Form15");
-    chart->show();
     for (const ChartPoint& point : result.points)
         chart->series.addXYZ(point.x, point.y, point.z);
     chart->chart->refresh();
