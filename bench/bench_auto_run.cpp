@@ -1,18 +1,20 @@
 // The program's main road on the defaults, timed: "Run" with "Auto" ticked (Nt 400 on the default grid,
-// laser values 7, 0, 6) until the result chart's bitmap is saved, once through the button and once step
-// by step for the share of each phase (the chart's share by drawing and saving its points once more).
-// Needs a display (xvfb-run).
+// laser values 7, 0, 6) until the result chart's bitmap is saved, through the button; then the bare steps
+// on the same inputs (the run, "Set 0" and the laser scan of the models, without a window), so that the
+// windows' share is the difference. Needs a display (xvfb-run, or scripts/desktop.sh with a window
+// manager).
 
 #include "../tests/support/ScriptedDialogs.h"
 #include "../tests/support/StartedProgram.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "app/StartUp.h"
+#include "confocal/model/LaserScan.h"
+#include "confocal/model/Set0.h"
 #include "confocal/ui/LaserParametersWindow.h"
-#include "confocal/ui/ProgressWindows.h"
-#include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
-#include "confocal/ui/UpDown.h"
+#include "core/MatrixText.h"
+#include "core/TextFile.h"
+#include "simulation/model/SimulationRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,40 +71,59 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Step by step, as the button does it.
-    // The run proper only, with the laser values of the first run kept; its chain is timed below.
-    main->autoBox->setChecked(false);
+    // The bare steps on the same inputs: the run, "Set 0" and the laser scan as the models do them, without
+    // a window, into a folder of their own.
+    const QDir bare(folder.filePath("bare"));
+    QDir().mkpath(bare.path());
     clock.restart();
-    main->runButton->click();
-    const double simulation = clock.elapsed() / 1000.0;
-    main->autoBox->setChecked(true);
-    main->saveDialog.fileName = folder.filePath("steps");
+    {
+        simulation::RunProgress none;
+        simulation::RunEnvironment env;
+        env.workingFolder = bare.path().toStdString();
+        env.regional = context.regional;
+        env.random = &context.random;
+        simulation::performRun(context.simulation, env, none);
+    }
+    const double bareRun = clock.elapsed() / 1000.0;
+    confocal::Series series;
+    for (int i = 0; i < context.simulation.params.Nt; ++i)
+        series.push_back(bare.filePath(QStringLiteral("Buffer_Ca%1.txt").arg(i)).toStdString());
     clock.restart();
-    main->openAnalysis();
-    context.windows.latest<analysis::AnalysisWindow>()->openThreeD();
-    confocal::ThreeDWindow* window = context.windows.latest<confocal::ThreeDWindow>();
-    const double windows = clock.elapsed() / 1000.0;
+    confocal::ConfocalState state = context.confocal;
+    state.FileCount = static_cast<int>(series.size());
+    confocal::Baseline baseline;
+    {
+        confocal::Set0Window w;
+        w.series = series;
+        w.automatic = true;
+        w.frameField = std::to_string(1); // the frame selector after creation
+        w.sizeOf = [](const std::filesystem::path& p) {
+            return core::measureMatrixText(core::readWholeFile(p));
+        };
+        confocal::set0(state, baseline, w);
+    }
+    const double bareSet0 = clock.elapsed() / 1000.0;
     clock.restart();
-    window->setZero();
-    const double setZero = clock.elapsed() / 1000.0;
-    clock.restart();
-    window->runLaserScan(nullptr);
-    const double laser = clock.elapsed() / 1000.0;
+    {
+        const core::MatrixTextSize size = core::measureMatrixText(core::readWholeFile(series[0]));
+        confocal::LaserScanInput in;
+        in.series = series;
+        in.R = size.rows;
+        in.C = size.cols;
+        in.baseline = &baseline;
+        in.parameters = {7, 0, 6};
+        in.base = bare.filePath("road").toStdString();
+        in.sliceFile = [&bare](int f) {
+            return bare.filePath(QStringLiteral("Conv%1.txt").arg(f)).toStdString();
+        };
+        confocal::laserScan(in, state.extremes);
+    }
+    const double bareScan = clock.elapsed() / 1000.0;
 
-    // The chart's share: the same points into a fresh result window, rendered and saved again.
-    const charts::SurfaceSeries& points = context.windows.latest<confocal::ResultChartWindow>()->series;
-    clock.restart();
-    auto* chart = new confocal::ResultChartWindow(window);
-    chart->show();
-    for (std::size_t i = 0; i < points.count(); ++i)
-        chart->series.addXYZ(points.xValues()[i], points.yValues()[i], points.zValues()[i]);
-    chart->chart->refresh();
-    chart->chart->chartImage().save(folder.filePath("chart.bmp"), "BMP");
-    const double chartShare = clock.elapsed() / 1000.0;
+    const double bareSteps = bareRun + bareSet0 + bareScan;
     std::printf("Auto run from Run to the bitmap: %.2f s\n", whole);
     std::printf(
-        "  simulation %.2f s, analysis and 3-D windows %.2f s, Set 0 %.2f s, laser scan %.2f s, result chart "
-        "and bitmap %.2f s\n",
-        simulation, windows, setZero, laser - chartShare, chartShare);
+        "  bare steps %.2f s (run %.2f s, Set 0 %.2f s, laser scan %.2f s); the windows' share %.2f s\n",
+        bareSteps, bareRun, bareSet0, bareScan, whole - bareSteps);
     return 0;
 }

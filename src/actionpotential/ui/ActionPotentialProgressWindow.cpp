@@ -1,5 +1,6 @@
 #include "actionpotential/ui/ActionPotentialProgressWindow.h"
 
+#include "shell/SmoothBar.h"
 #include "shell/WindowLook.h"
 
 #include <QVBoxLayout>
@@ -9,14 +10,13 @@ namespace zendral::actionpotential {
 ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , timeLabel(new QLabel(this))
-    , bar(new QProgressBar(this)) {
+    , bar(new shell::SmoothBar(this)) {
     setWindowTitle(QStringLiteral("Running ..."));
     setFixedSize(294, 76);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(timeLabel);
     layout->addWidget(bar);
-    bar->setTextVisible(false);
     setEnabled(false); // it takes no input
     shell::centreOnScreen(this);
 }

@@ -1,5 +1,6 @@
 #include "confocal/ui/ProgressWindows.h"
 
+#include "shell/SmoothBar.h"
 #include "shell/WindowLook.h"
 
 #include <QVBoxLayout>
@@ -11,9 +12,7 @@ namespace {
 constexpr Qt::WindowFlags kNoBorderIcons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 QProgressBar* smoothBar(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setTextVisible(false);
-    return bar;
+    return new shell::SmoothBar(parent);
 }
 
 } // namespace

@@ -17,10 +17,11 @@ namespace zendral::confocal {
 
 namespace {
 
-// The laser scan's loading windows, one per frame. A frame's window is painted when the screen can show
-// it, once per display frame (16 ms), the first and the last frame's always: a window manager takes
-// milliseconds to put a new window on the screen, longer than a frame of the scan lasts, and it would
-// otherwise hold the scan at every frame.
+// The laser scan's loading windows, one per frame. A frame's window goes on the screen when the screen
+// can show it, once per display frame (16 ms), the first and the last frame's always; the windows of the
+// frames between are made and released without being shown. A window manager takes milliseconds to put
+// a new window on the screen, longer than a frame of the scan lasts, and it would otherwise hold the scan
+// at every frame.
 class ScanWindows : public ScanProgress {
 public:
     // tableStart runs when every frame is summed, before the table's files are written.
@@ -39,9 +40,9 @@ public:
         window_->bar->setMinimum(0);
         window_->bar->setMaximum(K);
         window_->bar->setValue(0);
-        window_->show();
         painted_ = f == 0 || f == n - 1 || sincePaint_.elapsed() >= 16;
         if (painted_) {
+            window_->show();
             shell::paintNow(window_.get());
             sincePaint_.restart();
         }
