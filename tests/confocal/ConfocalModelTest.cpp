@@ -386,6 +386,15 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
             EXPECT_EQ(r.ScanTable[s][f], 0);
 }
 
+// An open that cannot create the laser data file, as on a full disk.
+int openRefusingDataFile(const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
 // A scan over the files of an earlier one replaces them only when it ends: while it works, and when a
 // write of its own fails, the earlier files stay whole; a scan stopped by another error leaves its log
 // as far as it got.
@@ -407,13 +416,7 @@ TEST_F(LaserScanFiles, EarlierFilesStayUntilTheScanEnds) {
     watch.file = folder / "keep.txt";
     watch.expected = log;
     const core::FileSystemCalls saved = core::fileSystemCalls();
-    core::fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
-        if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
+    core::fileSystemCalls().open = openRefusingDataFile;
     EXPECT_EQ(errorOf([&] { laserScan(input("keep", false), e, &watch); }), "Disk full");
     core::fileSystemCalls() = saved;
     EXPECT_EQ(watch.checked, 3);
@@ -443,13 +446,7 @@ TEST_F(LaserScanFiles, TableStartsAfterTheFramesBeforeTheDataFile) {
         void tableStart() override { seen.push_back("table"); }
     } events;
     const core::FileSystemCalls saved = core::fileSystemCalls();
-    core::fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
-        if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
+    core::fileSystemCalls().open = openRefusingDataFile;
     ConvolutionExtremes e;
     const std::string error = errorOf([&] { laserScan(input("order", false), e, &events); });
     core::fileSystemCalls() = saved;
