@@ -8,3 +8,7 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)"
 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+# The model tests under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz corpus replayed
+# once under them (a build of its own in build-asan, only of what these need).
+scripts/check.sh ci
