@@ -5,8 +5,8 @@
 #
 #   asan         everything built with AddressSanitizer and UndefinedBehaviorSanitizer (g++, build-asan);
 #                the whole suite, window suites under a virtual X server, and the fuzz corpus replay
-#   tsan         the model tests built with ThreadSanitizer (clang, build-tsan); runs the tests that spread
-#                frames over threads ("Set 0"'s series scan and the laser scan)
+#   tsan         the model tests built with ThreadSanitizer (clang, build-tsan), among them those that spread
+#                frames over threads ("Set 0"'s series scan and the laser scan), and the frame series corpus
 #   models       the model tests under ASan and UBSan (build-asan, only what they need)
 #   fuzz-replay  every fuzz corpus replayed once under ASan and UBSan with the replay driver (build-asan)
 #   ci           models and fuzz-replay: what scripts/test.sh runs after the tests
@@ -65,9 +65,16 @@ part_asan() {
 
 part_tsan() {
     configure tsan
-    cmake --build build-tsan --parallel "$jobs" --target zendral_model_tests
-    echo "== frame-parallel tests under TSan"
-    build-tsan/tests/zendral_model_tests --gtest_brief=1 --gtest_filter='LaserScanFiles.*'
+    cmake --build build-tsan --parallel "$jobs" --target zendral_model_tests fuzz_confocal_scan
+    echo "== model tests under TSan (LaserScanFiles.* spread \"Set 0\"'s scan and the laser scan over threads)"
+    build-tsan/tests/zendral_model_tests --gtest_brief=1
+    echo "== the frame series corpus under TSan"
+    local out
+    if ! out=$(build-tsan/fuzz/fuzz_confocal_scan fuzz/corpus/confocal_scan 2>&1); then
+        echo "$out"
+        return 1
+    fi
+    echo "${out##*$'\n'}"
 }
 
 part_fuzz() {
