@@ -193,6 +193,16 @@ const auto kSplitPowersOfTen = [] {
     return split10;
 }();
 
+// Hands out the fifteen digits d·10^E, where 9.99…9 rounded up to 10.00…0 moves to the next exponent.
+void keepDigits(std::uint64_t d, int E, std::uint64_t& digits, int& exponent) {
+    if (d == 1000000000000000ULL) {
+        d = 100000000000000ULL;
+        ++E;
+    }
+    digits = d;
+    exponent = E;
+}
+
 // The fifteen digits of |x| for 1E-8 <= |x| < 1E14 and the exponent E that puts y = |x|·10^(14-E) in
 // [1E14, 1E15): y is formed exactly, as the double y1 nearest to it and the remainder y2 (Dekker's
 // product, every step exact in double). With r the whole number nearest y1, y1 - r is exact and a whole
@@ -217,12 +227,7 @@ bool fifteenDigitsExactly(double ax, int E, std::uint64_t& digits, int& exponent
     auto d = static_cast<std::uint64_t>(r);
     if (half == 0.5 && y2 >= 0) ++d;
     if (half == -0.5 && y2 < 0) --d;
-    if (d == 1000000000000000ULL) { // 9.99…9 rounded up to 10.00…0
-        d = 100000000000000ULL;
-        ++E;
-    }
-    digits = d;
-    exponent = E;
+    keepDigits(d, E, digits, exponent);
     return true;
 }
 
@@ -256,12 +261,7 @@ bool fifteenDigitsQuickly(double ax, std::uint64_t& digits, int& exponent) {
     std::uint64_t mantissa = 0;
     std::memcpy(&mantissa, &shifted, sizeof mantissa);
     std::uint64_t d = mantissa - (std::uint64_t{1} << 63);
-    if (d == 1000000000000000ULL) { // 9.99…9 rounded up to 10.00…0
-        d = 100000000000000ULL;
-        ++E;
-    }
-    digits = d;
-    exponent = E;
+    keepDigits(d, E, digits, exponent);
     return true;
 }
 
