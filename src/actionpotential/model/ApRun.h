@@ -25,7 +25,7 @@ struct ApParameterDef {
     const char* group;
     int groupOrder; // the place inside its group box
     const char* label;
-    int edit; // the number of its edit box (Edit1 …)
+    int edit; // the number of its edit box in the window, counted from 1
     const char* defaultText;
     const char* fileLabel;
     double ApParameters::*field;
