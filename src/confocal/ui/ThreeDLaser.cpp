@@ -17,11 +17,11 @@ namespace zendral::confocal {
 
 namespace {
 
-// The laser scan's loading windows, one per frame. A frame's window goes on the screen when the screen
-// can show it, once per display frame (16 ms), the first and the last frame's always; the windows of the
-// frames between are made and released without being shown. A window manager takes milliseconds to put
-// a new window on the screen, longer than a frame of the scan lasts, and it would otherwise hold the scan
-// at every frame.
+// The laser scan's loading windows, one per frame. A frame's window goes on the screen at most every
+// 100 ms, often enough for the count in its caption to be read as it moves, the first and the last frame's
+// always; the windows of the frames between are made and released without being shown. A window manager
+// takes milliseconds to put a new window on the screen, longer than a frame of the scan lasts: shown at
+// every display frame (16 ms), the windows cost the automatic run half a second more under openbox.
 class ScanWindows : public ScanProgress {
 public:
     // tableStart runs when every frame is summed, before the table's files are written.
@@ -40,7 +40,7 @@ public:
         window_->bar->setMinimum(0);
         window_->bar->setMaximum(K);
         window_->bar->setValue(0);
-        painted_ = f == 0 || f == n - 1 || sincePaint_.elapsed() >= 16;
+        painted_ = f == 0 || f == n - 1 || sincePaint_.elapsed() >= 100;
         if (painted_) {
             window_->show();
             shell::paintNow(window_.get());
