@@ -49,7 +49,8 @@ public:
     }
     void position(int) override {
         window_->bar->setValue(window_->bar->value() + 1);
-        if (painted_) shell::paintProgress(window_.get());
+        // A shown window's full bar is always painted: its picture stays on the screen after it.
+        if (painted_) shell::paintProgress(window_.get(), window_->bar->value() == window_->bar->maximum());
     }
     void frameEnd(int) override {
         window_->setWindowTitle(QString());
