@@ -92,6 +92,17 @@ TEST(ApModel, CableMatrices) {
     EXPECT_EQ(Inverse_LU(3, I), I);
 }
 
+// The product of two square matrices, summed in index order.
+Tmatrix product(const Tmatrix& a, const Tmatrix& b) {
+    const int N = a.rows();
+    Tmatrix m(N, N);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < N; ++k)
+                m[i][j] += a[i][k] * b[k][j];
+    return m;
+}
+
 TEST(ApModel, CableStepAtRestMakesOnePass) {
     // A cable at rest with no surface drive from a lower potential: the first iterate may already be a
     // fixed point, and one pass is still made.
@@ -100,11 +111,7 @@ TEST(ApModel, CableStepAtRestMakesOnePass) {
     const Tmatrix A = Matrix_CN_implicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
     const Tmatrix B = Matrix_CN_explicit(N, p.Delta_R, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
     const Tmatrix Ainv = Inverse_LU(N, A);
-    Tmatrix M(N, N);
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            for (int k = 0; k < N; ++k)
-                M[i][j] += Ainv[i][k] * B[k][j];
+    const Tmatrix M = product(Ainv, B);
     CableStepConstants c{p.Delta_R,
                          p.R_access,
                          150,
@@ -152,11 +159,7 @@ TEST(ApModel, TridiagonalCableStepIsTubuleStep) {
         const Tmatrix A = Matrix_CN_implicit(N, dr, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
         const Tmatrix B = Matrix_CN_explicit(N, dr, p.R_access, p.C_m, p.G_L, p.Delta_T, p.sigma);
         const Tmatrix Ainv = Inverse_LU(N, A);
-        Tmatrix M(N, N);
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j)
-                for (int k = 0; k < N; ++k)
-                    M[i][j] += Ainv[i][k] * B[k][j];
+        const Tmatrix M = product(Ainv, B);
         const CableStepConstants c{dr,
                                    p.R_access,
                                    150,
