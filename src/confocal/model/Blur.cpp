@@ -232,6 +232,15 @@ void Blur::blurLines(int M, const int* lineLane) {
     }
 }
 
+// The rows of a line of n cells extended by h at each end, for a block that keeps the rows of its lower
+// half only: row i above the middle reads its mirror n - 1 - i.
+void Blur::mirroredRows(const double* block, int n, int h) {
+    for (int r = 0; r < n + 2 * h; ++r) {
+        const int i = std::clamp(r - h, 0, n - 1);
+        in_[r] = block + static_cast<size_t>(std::min(i, n - 1 - i)) * s_.Lp;
+    }
+}
+
 // The X, Y and Z passes from the edge-extended quarter; sink(x, rows) takes the Z pass's result for
 // slice x, Nb rows of Lp lanes (b, then a).
 template <class Sink>
@@ -266,11 +275,7 @@ void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink si
     // rows a ≤ Ha are kept, turned so that a runs across the lanes.
     if (progress) progress->passStart('Y', Hx);
     for (int x = 0; x <= Hx; ++x) {
-        const double* block = xq_.data() + static_cast<size_t>(x) * lines;
-        for (int r = 0; r < Na + 2 * h; ++r) {
-            const int a = std::clamp(r - h, 0, Na - 1);
-            in_[r] = block + static_cast<size_t>(std::min(a, Na - 1 - a)) * Lp;
-        }
+        mirroredRows(xq_.data() + static_cast<size_t>(x) * lines, Na, h);
         for (int a = 0; a < Na; ++a)
             out_[a] = a <= Ha ? rows_.data() + static_cast<size_t>(a) * Lp : nullptr;
         kernel.convolveRows(in_.data(), Na, Lp, lateral.data(), kLateralTaps, out_.data(), highest, lowest,
@@ -290,11 +295,7 @@ void Blur::passes(ConvolutionExtremes& e, ConvolutionProgress* progress, Sink si
     h = (kAxialTaps - 1) / 2;
     if (progress) progress->passStart('Z', Hx);
     for (int x = 0; x <= Hx; ++x) {
-        const double* block = yq_.data() + static_cast<size_t>(x) * lines;
-        for (int r = 0; r < Nb + 2 * h; ++r) {
-            const int b = std::clamp(r - h, 0, Nb - 1);
-            in_[r] = block + static_cast<size_t>(std::min(b, Nb - 1 - b)) * Lp;
-        }
+        mirroredRows(yq_.data() + static_cast<size_t>(x) * lines, Nb, h);
         double* result = sink.rows(x);
         for (int b = 0; b < Nb; ++b)
             out_[b] = result + static_cast<size_t>(b) * Lp;

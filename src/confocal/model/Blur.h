@@ -74,6 +74,7 @@ private:
     void extendSlice(int x, const double* slice, const std::uint64_t* pattern);
     bool passXOverDistinctLines();
     void blurLines(int M, const int* lineLane);
+    void mirroredRows(const double* block, int n, int h);
     // The X pass (unless xDone: the X pass's quarter and extremes are there already), the Y and the Z
     // pass; sink(x, rows) takes the Z pass's rows of slice x.
     template <class Sink>
