@@ -345,18 +345,18 @@ TEST(ApRun, ARunThatCannotFitChangesNothing) {
 // A cable that does not settle ends the run with the steps done before it.
 TEST(ApRun, UnsettledCableKeepsTheStepsBefore) {
     ApParameters p = defaults();
-    p.Delta_T = 0.05;
-    p.t_end = 1;
+    p.Delta_T = 0.2;
+    p.t_end = 2;
     ApResults r;
     EXPECT_EQ(errorOf([&] { runActionPotential(p, r); }),
-              "The tubular cable did not settle at step 9 within 1000 passes; the run stops there");
-    p.t_end = 0.4; // the eight steps that settled
-    ApResults eight;
-    runActionPotential(p, eight);
-    EXPECT_EQ(r.StepCount, 8);
-    EXPECT_EQ(r.TubuleVoltage, eight.TubuleVoltage);
-    EXPECT_EQ(r.SurfaceVoltage, eight.SurfaceVoltage);
-    EXPECT_EQ(r.Time, eight.Time);
+              "The tubular cable did not settle at step 8 within 1000 passes; the run stops there");
+    p.t_end = 1.4; // the seven steps that settled
+    ApResults seven;
+    runActionPotential(p, seven);
+    EXPECT_EQ(r.StepCount, 7);
+    EXPECT_EQ(r.TubuleVoltage, seven.TubuleVoltage);
+    EXPECT_EQ(r.SurfaceVoltage, seven.SurfaceVoltage);
+    EXPECT_EQ(r.Time, seven.Time);
 }
 
 TEST(ApFiles, Layouts) {

@@ -195,20 +195,17 @@ Tmatrix Tubule_step(int N, const Tarray& V, const Tarray& I_prev, double V_surfa
     E.assign(N, 0);
     I.assign(N, 0);
     current.assign(N, 0);
-    // E[i] = Σ_k (M[i][k]·V[k] (+ K·A_inv[N-1][k] at the mouth) - c·A_inv[i][k]·current[k]·factor).
+    // A·E = B·V - c·current·factor + K·e_mouth: the access source at the mouth reaches every node
+    // through the mouth column of A⁻¹,
+    // E[i] = Σ_k (M[i][k]·V[k] - c·A_inv[i][k]·current[k]·factor) + K·A_inv[i][N-1].
     auto iterate = [&](const Tarray& currentSum, double factor) {
         for (int i = 0; i < N; ++i) {
             const double* Mi = M[i];
             const double* Ai = A_inv[i];
             double sum = 0;
-            if (i < N - 1) {
-                for (int kk = 0; kk < N; ++kk)
-                    sum += Mi[kk] * V[kk] - cdt * Ai[kk] * currentSum[kk] * factor;
-            } else {
-                for (int kk = 0; kk < N; ++kk)
-                    sum += Mi[kk] * V[kk] + K * Ai[kk] - cdt * Ai[kk] * currentSum[kk] * factor;
-            }
-            E[i] = sum;
+            for (int kk = 0; kk < N; ++kk)
+                sum += Mi[kk] * V[kk] - cdt * Ai[kk] * currentSum[kk] * factor;
+            E[i] = sum + K * Ai[N - 1];
         }
     };
     iterate(I_prev, 1.0);
@@ -253,9 +250,6 @@ TridiagonalCable::TridiagonalCable(int N, const CableStepConstants& c)
         inversePivot_[i] = 1 / pivot;
         upperOverPivot_[i] = A.upper[i] / pivot;
     }
-    Tarray ones(N, 1.0);
-    solve(ones);
-    mouthRowSum_ = N > 0 ? ones[N - 1] : 0;
     BV_.assign(N, 0);
     E_.assign(N, 0);
     X_.assign(N, 0);
@@ -275,7 +269,6 @@ void TridiagonalCable::solve(Tarray& x) const {
 int TridiagonalCable::step(const CableNodes& from, double V_surface, CableNodes& to) {
     const int N = N_;
     const double K = 2 * lambda_ * beta_ * cN_ * V_surface;
-    const double source = K * mouthRowSum_;
     const double* V = from.V.data();
     for (int i = 0; i < N; ++i) {
         double bv = B_.diag[i] * V[i];
@@ -283,12 +276,13 @@ int TridiagonalCable::step(const CableNodes& from, double V_surface, CableNodes&
         if (i < N - 1) bv += B_.upper[i] * V[i + 1];
         BV_[i] = bv;
     }
-    // The new potentials for the currents I: A⁻¹·(B·V - c·I), plus the source at the mouth.
+    // The new potentials for the currents I: A⁻¹·(B·V - c·I + K·e_mouth), the access source entering the
+    // mouth row of the right-hand side.
     auto iterate = [&](const double* I, double factor) {
         for (int i = 0; i < N; ++i)
             E_[i] = BV_[i] - cdt_ * I[i] * factor;
+        E_[N - 1] += K;
         solve(E_);
-        E_[N - 1] += source;
     };
     iterate(from.I.data(), 1.0);
     int pass = 0;

@@ -77,7 +77,9 @@ struct CableStepConstants {
 // The most fixed-point passes one cable step makes before the run gives up.
 inline constexpr int kMaxCablePasses = 1000;
 
-// One time step of the cable by Crank-Nicolson and fixed-point iteration on the ionic currents. Returns
+// One time step of the cable by Crank-Nicolson and fixed-point iteration on the ionic currents:
+// A·V' = B·V - c·(I_prev + I)/2 + K·e_mouth, with c = Δt/C_m and the access source
+// K = 2·λ·β·c_N·V_surface entering the mouth row, so node i receives K·A⁻¹[i][N-1]. Returns
 // 5 x N: row 0 the node potentials after the step, row 1 the ionic currents of the last pass, rows 2 to
 // 4 the gates n, m, h of the last pass. passes receives the number of passes made; when it reaches
 // kMaxCablePasses without settling, the result is that of the last pass.
@@ -97,11 +99,11 @@ struct CableNodes {
         , h(N) {}
 };
 
-// The cable step of Tubule_step in O(N) time and memory. The new potentials A⁻¹·(B·V - c·(I_prev + I)/2)
-// come from a tridiagonal solve of A (elimination without pivoting, A being diagonally dominant, its
-// factors made once) instead of the products with A⁻¹ and M = A⁻¹·B; the mouth node's source K times the
-// sum of the last row of A⁻¹ is K times the last element of A⁻¹·(1 … 1), also solved once. The reversal
-// potentials are computed once. The results agree with Tubule_step's to rounding, not bit for bit.
+// The cable step of Tubule_step in O(N) time and memory. The new potentials
+// A⁻¹·(B·V - c·(I_prev + I)/2 + K·e_mouth) come from a tridiagonal solve of A (elimination without
+// pivoting, A being diagonally dominant, its factors made once) instead of the products with A⁻¹ and
+// M = A⁻¹·B. The reversal potentials are computed once. The results agree with Tubule_step's to rounding,
+// not bit for bit.
 class TridiagonalCable {
 public:
     TridiagonalCable(int N, const CableStepConstants& c);
@@ -116,7 +118,6 @@ private:
     int N_;
     CableStepConstants c_;
     double Q_, E_Na_, E_K_, cdt_, lambda_, beta_, cN_;
-    double mouthRowSum_; // the sum of the last row of A⁻¹
     CableBands B_;
     Tarray lower_, inversePivot_, upperOverPivot_; // A after elimination
     Tarray BV_, E_, X_, current_;
