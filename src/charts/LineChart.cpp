@@ -2,6 +2,7 @@
 
 #include "charts/model/AxisTicks.h"
 
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -34,6 +35,8 @@ LineChart::LineChart(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    // The number of labels follows the room the chart gives them.
+    connect(chart_, &QChart::geometryChanged, this, [this] { labelAxes(); });
     fitAxes();
 }
 
@@ -105,19 +108,49 @@ void LineChart::fitAxes() {
     if (x1 <= x0) x1 = x0 + 1;
     if (y1 <= y0) y1 = y0 + 1;
     const double margin = (y1 - y0) * 0.05;
-    // Labels and grid lines at round values inside each axis's range.
-    auto label = [this](QCategoryAxis* axis, double min, double max, int most) {
+    xRange_ = {x0, x1};
+    yRange_ = {y0 - margin, y1 + margin};
+    labelAxes();
+}
+
+void LineChart::labelAxes() {
+    // The length of each axis as the chart lays it out: the bottom axis spans the chart's width, the
+    // left one the height from the top down to the bottom of the area inside the chart's margins.
+    const QSizeF size = chart_->size().isEmpty() ? QSizeF(this->size()) : chart_->size();
+    const QMargins margins = chart_->margins();
+    const double width = size.width() - margins.left() - margins.right();
+    const double height = size.height() - margins.bottom();
+    // Labels and grid lines at round values inside each axis's range, no more of them than have room for
+    // their whole text: the chart shortens a label to "..." when its share of the axis (the axis's
+    // length over one more than the number of labels), less a padding of 4 pixels on each side, is
+    // narrower (along X) or lower (along Y) than the label.
+    auto label = [this](QCategoryAxis* axis, std::pair<double, double> range, int most, double length,
+                        bool alongX) {
+        const auto [min, max] = range;
+        const QFontMetricsF metrics(axis->labelsFont());
+        AxisTicks ticks;
+        QStringList texts;
+        for (; most >= 2; --most) {
+            ticks = niceTicks(min, max, most);
+            texts.clear();
+            double needed = alongX ? 0 : metrics.height() + 4;
+            for (const double v : ticks.values) {
+                texts.append(QString::fromStdString(tickText(v, decimalSeparator_)));
+                if (alongX) needed = std::max(needed, metrics.horizontalAdvance(texts.back()));
+            }
+            if (length / static_cast<double>(texts.size() + 1) - 2 * 4 >= needed) break;
+        }
+        if (texts == axis->categoriesLabels() && axis->min() == min && axis->max() == max) return;
         for (const QString& category : axis->categoriesLabels())
             axis->remove(category);
-        const AxisTicks ticks = niceTicks(min, max, most);
         // A category ends where its label stands; the first one must end after the start.
         axis->setStartValue(min - (max - min) * 1e-9);
-        for (const double v : ticks.values)
-            axis->append(QString::fromStdString(tickText(v, decimalSeparator_)), v);
+        for (size_t k = 0; k < ticks.values.size(); ++k)
+            axis->append(texts[static_cast<qsizetype>(k)], ticks.values[k]);
         axis->setRange(min, max);
     };
-    label(axisX_, x0, x1, 11);
-    label(axisY_, y0 - margin, y1 + margin, 9);
+    label(axisX_, xRange_, 11, width, true);
+    label(axisY_, yRange_, 9, height, false);
 }
 
 QImage LineChart::chartImage() {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -40,7 +42,9 @@ public:
     void applySettings(const ChartSettings& settings) override;
 
 private:
+    // Fits the axes' ranges to the points, then labels them.
     void fitAxes();
+    void labelAxes();
 
     QChart* chart_;
     QChartView* view_;
@@ -48,6 +52,7 @@ private:
     QCategoryAxis* axisX_;
     QCategoryAxis* axisY_;
     char decimalSeparator_ = '.';
+    std::pair<double, double> xRange_{0, 1}, yRange_{0, 1};
 };
 
 } // namespace zendral::charts

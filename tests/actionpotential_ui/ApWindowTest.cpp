@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
 using namespace zendral;
@@ -152,6 +154,51 @@ private slots:
         dialogs_->answer(folder_.filePath("kept"));
         w->saveAction->trigger();
         QVERIFY(QFile::exists(folder_.filePath("kept_ts.txt")));
+    }
+
+    // What a run shows follows that run: every voltage label of the line chart whole, also for values
+    // below -100 mV, and the tubule surface's colours spanning the values of the run shown, whatever ran
+    // before in the same window.
+    void chartsFollowTheRunShown() {
+        Started s(folder_.path());
+        ActionPotentialWindow* w = s.open();
+        auto* view = w->membraneChart->findChild<QChartView*>();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->runAction->trigger();
+        view->grab();                                  // laid out and painted with the labels of one run
+        w->editByName("zero_level")->setText("-0.06"); // the surface goes below -100 mV
+        w->runAction->trigger();
+        QVERIFY(*std::min_element(w->results().SurfaceVoltage[0], w->results().SurfaceVoltage[0] + 35001) <
+                -100);
+        view->grab();
+        for (QAbstractAxis* axis : view->chart()->axes())
+            QVERIFY2(!axis->labelsTruncated(), qPrintable(axis->titleText()));
+
+        ActionPotentialWindow* fresh = s.open();
+        fresh->editByName("zero_level")->setText("-0.06");
+        fresh->runAction->trigger();
+        const auto& shown = w->tubuleSeries.palette();
+        const auto& expected = fresh->tubuleSeries.palette();
+        QVERIFY(!expected.empty());
+        QCOMPARE(shown.size(), expected.size());
+        for (size_t k = 0; k < shown.size(); ++k) {
+            QCOMPARE(shown[k].upTo, expected[k].upTo);
+            QCOMPARE(shown[k].rgb, expected[k].rgb);
+        }
+    }
+
+    // The progress window takes no input, but its text is drawn in the normal text colour.
+    void progressTextIsNotGreyed() {
+        ActionPotentialProgressWindow progress;
+        progress.timeLabel->setText("35");
+        const QImage text = progress.timeLabel->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                darkest = std::min(darkest, qGray(text.pixel(x, y)));
+        QCOMPARE(progress.isEnabled(), false);
+        QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
     }
 
     void defaultRunUntilBothChartsAreDrawn() {

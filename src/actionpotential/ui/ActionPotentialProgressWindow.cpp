@@ -18,6 +18,11 @@ ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
     layout->addWidget(timeLabel);
     layout->addWidget(bar);
     setEnabled(false); // it takes no input
+    // ... but its text is read: drawn in the normal text colour, not greyed as a disabled window's.
+    QPalette text = timeLabel->palette();
+    text.setColor(QPalette::Disabled, QPalette::WindowText,
+                  text.color(QPalette::Active, QPalette::WindowText));
+    timeLabel->setPalette(text);
     shell::centreOnScreen(this);
 }
 

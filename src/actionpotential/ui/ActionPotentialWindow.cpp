@@ -135,7 +135,9 @@ void ActionPotentialWindow::run() {
 }
 
 void ActionPotentialWindow::fillCharts() {
+    // The surface's colours span the values of the run shown, not those of an earlier run.
     tubuleSeries.clear();
+    tubuleSeries.clearPalette();
     const int NT = results_.StepCount;
     const int N = results_.NodeCount;
     tubuleSeries.reserve(static_cast<std::size_t>(N) * (static_cast<std::size_t>(NT) + 1));
