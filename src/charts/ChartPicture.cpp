@@ -10,7 +10,7 @@
 
 namespace zendral::charts {
 
-void saveChartPicture(const QImage& picture, const QString& fileName, const char* format) {
+std::string chartPictureBytes(const QImage& picture, const QString& fileName, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -18,7 +18,11 @@ void saveChartPicture(const QImage& picture, const QString& fileName, const char
     if (!writer.write(picture))
         throw core::ZendralError(
             core::cannotCreateFileMessage(fileName.toStdString(), writer.errorString().toStdString()));
-    core::writeWholeFile(fileName.toStdString(), std::string_view(bytes.constData(), bytes.size()),
+    return bytes.toStdString();
+}
+
+void saveChartPicture(const QImage& picture, const QString& fileName, const char* format) {
+    core::writeWholeFile(fileName.toStdString(), chartPictureBytes(picture, fileName, format),
                          core::WriteErrors::Stream);
 }
 

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <vector>
+
 namespace zendral::core {
 
 namespace {
@@ -36,40 +39,90 @@ private:
 };
 
 // The file a write replaces: for a symbolic link the file it names, so that the link stays a link.
-// refusal is the errno with which opening an existing file for writing would fail (a read-only file is
-// not replaced behind its owner's back), 0 when it may be written or does not exist yet.
+// refusal is the errno with which creating the file would fail: a name longer than the folder takes, a
+// missing folder, a folder of that name, a folder or an existing file the process may not write (a
+// read-only file is not replaced behind its owner's back); 0 when the name can take a text.
 struct Target {
     std::filesystem::path path;
     int refusal = 0;
 };
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 Target targetOf(const std::filesystem::path& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return {path, 0}; // a new file, or a folder creating it reports
     Target target{path, 0};
-    if (S_ISLNK(status.st_mode)) {
-        std::error_code error;
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-        if (!error) target.path = std::move(resolved);
+    const long longestName = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
+    if (path.filename().native().size() > static_cast<size_t>(longestName > 0 ? longestName : NAME_MAX) ||
+        path.native().size() >= PATH_MAX) {
+        target.refusal = ENAMETOOLONG;
+        return target;
     }
-    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            std::error_code error;
+            std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+            if (!error) target.path = std::move(resolved);
+        }
+        if (::stat(target.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            target.refusal = EISDIR;
+            return target;
+        }
+        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            target.refusal = errno;
+            return target;
+        }
+    } else if (errno != ENOENT) {
+        target.refusal = errno;
+        return target;
+    }
+    // The text is made in the file's folder, which must take files.
+    const std::filesystem::path folder = folderOf(target.path);
+    if (::stat(folder.c_str(), &status) != 0)
+        target.refusal = errno;
+    else if (!S_ISDIR(status.st_mode))
+        target.refusal = ENOTDIR;
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         target.refusal = errno;
     return target;
 }
 
-// Creates the hidden file beside target that a write fills: ".NAME.<process>-<counter>.tmp". Returns its
-// descriptor, or -1 with errno set.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+// The hidden name beside target that a text takes before it takes target's: ".NAME.<process>-<counter>.tmp".
+std::filesystem::path hiddenName(const std::filesystem::path& target) {
     static std::atomic<unsigned long long> counter{0};
     std::string name = target.filename().string();
     if (name.size() > 200) name.resize(200); // leaves room within the longest name a folder takes
+    return target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter.fetch_add(1)) + ".tmp");
+}
+
+// Opens the file that a write fills: one without a name where the file system has them, otherwise a
+// hidden one beside target, whose name goes into temporary. Returns its descriptor, or -1 with errno set.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    temporary.clear();
+    const int unnamed = fileSystemCalls().openUnnamed(target.c_str());
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
     for (int attempt = 0;; ++attempt) {
-        temporary = target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter.fetch_add(1)) + ".tmp");
+        temporary = hiddenName(target);
         const int fd =
             fileSystemCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         // A name left by an earlier process of the same number: take the next.
         if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
     }
+}
+
+// Gives the text of an unnamed file its hidden name beside target (nothing to do for a hidden file).
+// 0, or the errno of the failure.
+int nameTemporary(int fd, const std::filesystem::path& target, std::filesystem::path& temporary) {
+    for (int attempt = 0; temporary.empty(); ++attempt) {
+        const std::filesystem::path name = hiddenName(target);
+        if (fileSystemCalls().link(fd, name.c_str()) == 0)
+            temporary = name;
+        else if (errno != EEXIST || attempt == 100)
+            return errno;
+    }
+    return 0;
 }
 
 // Writes all of text; 0, or the errno of the failure.
@@ -89,40 +142,38 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
-// Removes the hidden file of a write that did not complete, keeping the errno of the failure.
-void removeTemporary(const std::filesystem::path& temporary) {
-    const int saved = errno;
-    fileSystemCalls().unlink(temporary.c_str());
-    errno = saved;
+// Puts the text at temporary in place of target. An earlier file is swapped with the new one (its text
+// then lies at temporary, to be removed, or swapped back), rather than renamed over: the file system then
+// has no reason to write the new file out before the rename returns, as it does for a rename that
+// replaces a file (and for a truncated file); it takes no longer than into a fresh folder. Only a plain
+// file is swapped, so that a folder of that name stays where it is. 0, or the errno of the failure;
+// swapped tells how it went in.
+int putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target, bool& swapped) {
+    struct stat earlier {};
+    swapped = ::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+              fileSystemCalls().rename(temporary.c_str(), target.c_str(), RENAME_EXCHANGE) == 0;
+    if (swapped) return 0;
+    return fileSystemCalls().rename(temporary.c_str(), target.c_str(), 0) == 0 ? 0 : errno;
 }
 
-// The last two steps of a write: close, then give the text the file's name. 0, or the errno of the
-// failed step (renamed tells which); the hidden file is gone either way.
-int finish(int fd, const std::filesystem::path& temporary, const std::filesystem::path& target,
-           bool& renamed) {
-    renamed = false;
-    if (fileSystemCalls().close(fd) != 0) {
-        const int err = errno;
-        removeTemporary(temporary);
-        return err;
+// Undoes putInPlace.
+void takeBack(const std::filesystem::path& temporary, const std::filesystem::path& target, bool swapped) {
+    fileSystemCalls().rename(target.c_str(), temporary.c_str(), swapped ? RENAME_EXCHANGE : 0);
+}
+
+int systemOpenUnnamed(const char* file) {
+    // The name an unnamed file takes goes through /proc; without it there are none to be had.
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) {
+        errno = EOPNOTSUPP;
+        return -1;
     }
-    renamed = true;
-    // An earlier file is swapped with the new one and then removed, rather than renamed over: the file
-    // system then has no reason to write the new file out before the rename returns, as it does for a
-    // rename that replaces a file (and for a truncated file); it takes no longer than into a fresh folder.
-    // Only a plain file is swapped, so that a folder of that name stays where it is.
-    struct stat earlier {};
-    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
-        fileSystemCalls().rename(temporary.c_str(), target.c_str(), RENAME_EXCHANGE) == 0) {
-        fileSystemCalls().unlink(temporary.c_str()); // now the earlier text
-        return 0;
-    }
-    if (fileSystemCalls().rename(temporary.c_str(), target.c_str(), 0) != 0) {
-        const int err = errno;
-        removeTemporary(temporary);
-        return err;
-    }
-    return 0;
+    return ::open(folderOf(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+int systemLink(int fd, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW);
 }
 
 int systemRename(const char* from, const char* to, unsigned int flags) {
@@ -132,19 +183,27 @@ int systemRename(const char* from, const char* to, unsigned int flags) {
 } // namespace
 
 FileSystemCalls& fileSystemCalls() {
-    static FileSystemCalls calls{systemOpen, ::read, ::write, ::close, systemRename, ::unlink};
+    static FileSystemCalls calls{systemOpen, systemOpenUnnamed, systemLink,   ::read,
+                                 ::write,    ::close,           systemRename, ::unlink};
     return calls;
 }
 
+void checkFileName(const std::filesystem::path& path, WriteErrors errors) {
+    if (const int refusal = targetOf(path).refusal) {
+        if (errors == WriteErrors::Stream)
+            throw ZendralError(cannotCreateFileMessage(path.string(), std::strerror(refusal)));
+        throw ioErrorFromErrno(refusal);
+    }
+}
+
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors) {
-    LineWriter file(path, LineWriter::Unfinished::Discard, errors);
+    LineWriter file(path, errors);
     file.write(content);
     file.close();
 }
 
-LineWriter::LineWriter(const std::filesystem::path& path, Unfinished unfinished, WriteErrors errors)
+LineWriter::LineWriter(const std::filesystem::path& path, WriteErrors errors)
     : named_(path)
-    , unfinished_(unfinished)
     , errors_(errors) {
     Target target = targetOf(path);
     path_ = std::move(target.path);
@@ -154,14 +213,7 @@ LineWriter::LineWriter(const std::filesystem::path& path, Unfinished unfinished,
 }
 
 LineWriter::~LineWriter() {
-    if (fd_ < 0) return;
-    if (unfinished_ == Unfinished::Discard) {
-        discard();
-        return;
-    }
-    bool renamed = false;
-    finish(fd_, temporary_, path_, renamed); // nothing to report on the way out of an error
-    fd_ = -1;
+    discard();
 }
 
 void LineWriter::cannotCreate(int err) const {
@@ -176,9 +228,14 @@ void LineWriter::failedWrite(int err) const {
 }
 
 void LineWriter::discard() noexcept {
-    fileSystemCalls().close(fd_);
+    if (fd_ >= 0) fileSystemCalls().close(fd_);
     fd_ = -1;
-    removeTemporary(temporary_);
+    if (!temporary_.empty()) {
+        const int saved = errno;
+        fileSystemCalls().unlink(temporary_.c_str());
+        errno = saved;
+        temporary_.clear();
+    }
 }
 
 void LineWriter::write(std::string_view text) {
@@ -195,13 +252,74 @@ void LineWriter::line(std::string_view text) {
 }
 
 void LineWriter::close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    bool renamed = false;
-    if (const int err = finish(fd, temporary_, path_, renamed)) {
-        if (renamed) cannotCreate(err);
-        failedWrite(err);
+    closeTogether({this});
+}
+
+bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
+    if (fd_ < 0) return false;
+    try {
+        Target target = targetOf(other);
+        if (target.refusal) {
+            discard();
+            return false;
+        }
+        named_ = other;
+        path_ = std::move(target.path);
+        close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void closeTogether(std::initializer_list<LineWriter*> files) {
+    auto discardAll = [&files] {
+        for (LineWriter* file : files)
+            if (file) file->discard();
+    };
+    // Every text takes its hidden name and is closed: a quota found full only when the data leaves fails
+    // here.
+    for (LineWriter* file : files) {
+        if (!file || file->fd_ < 0) continue;
+        if (const int err = nameTemporary(file->fd_, file->path_, file->temporary_)) {
+            discardAll();
+            file->cannotCreate(err);
+        }
+        const int fd = file->fd_;
+        file->fd_ = -1;
+        if (fileSystemCalls().close(fd) != 0) {
+            const int err = errno;
+            discardAll();
+            file->failedWrite(err);
+        }
+    }
+    // Then every text takes its file's name; a step that fails puts back the ones before it.
+    std::vector<bool> swapped;
+    size_t placed = 0;
+    for (LineWriter* file : files) {
+        if (!file || file->temporary_.empty()) {
+            swapped.push_back(false);
+            ++placed;
+            continue;
+        }
+        bool swap = false;
+        if (const int err = putInPlace(file->temporary_, file->path_, swap)) {
+            for (size_t i = placed; i-- > 0;) {
+                LineWriter* done = files.begin()[i];
+                if (done && !done->temporary_.empty()) takeBack(done->temporary_, done->path_, swapped[i]);
+            }
+            discardAll();
+            file->cannotCreate(err);
+        }
+        swapped.push_back(swap);
+        ++placed;
+    }
+    // The earlier texts, now at the hidden names, go.
+    for (size_t i = 0; i < files.size(); ++i) {
+        LineWriter* file = files.begin()[i];
+        if (!file) continue;
+        if (swapped[i]) fileSystemCalls().unlink(file->temporary_.c_str());
+        file->temporary_.clear();
     }
 }
 

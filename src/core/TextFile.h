@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -12,6 +13,11 @@ namespace zendral::core {
 // system.
 struct FileSystemCalls {
     int (*open)(const char* path, int flags, mode_t mode);
+    // A file without a name in the folder of `file`, open for writing, that is to take that name once its
+    // text is complete (O_TMPFILE); -1 with errno set, EOPNOTSUPP where the file system has no such files.
+    int (*openUnnamed)(const char* file);
+    // Gives the unnamed file open as fd the name `name` (linkat through /proc/self/fd).
+    int (*link)(int fd, const char* name);
     ssize_t (*read)(int fd, void* buffer, size_t count);
     ssize_t (*write)(int fd, const void* buffer, size_t count);
     int (*close)(int fd);
@@ -32,26 +38,29 @@ enum class WriteErrors {
     InputOutput,
 };
 
-// Files are written whole or not at all: the text goes to a hidden file in the same folder (".NAME."
-// followed by the process and a counter, so that writers in several threads or processes never meet),
-// which takes the file's name only once everything is written and closed. A failure at any step
-// removes the hidden file and leaves a file of that name as it was. Messages name the file, not the
-// hidden one. A new file gets the permissions 0666 less the process's umask; an existing file that the
-// process may not write is refused as before.
+// Files are written whole or not at all: the text goes to a file without a name in the same folder
+// (where the file system has none, to a hidden file ".NAME." followed by the process and a counter, so
+// that writers in several threads or processes never meet), which takes the file's name only once
+// everything is written. A process that ends in the middle of a write leaves nothing behind; a failure
+// at any step leaves a file of that name as it was. Messages name the file, not the hidden one. A new
+// file gets the permissions 0666 less the process's umask; an existing file that the process may not
+// write is refused as before.
+
+// Refuses, as creating the file would, a name that cannot take a text: a name longer than its folder
+// allows, a folder of that name, a missing folder, a file or folder the process may not write. Writers
+// check their names when they start; a set of files checks them all before the first is written.
+void checkFileName(const std::filesystem::path& path, WriteErrors errors);
 
 // Creates the file (replacing one of that name) and writes content in one piece, as told above.
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors);
 
 // A text file written piece by piece (a log, each line as soon as it is complete, or a long text in
-// parts), reporting its failures in the given style. A write that fails removes what was written and
-// keeps the earlier file. close() gives the file its name. A writer that goes without close() (an error
-// elsewhere ended its work) removes its text, or, made with KeepPartial, gives the text written so far
-// the file's name.
+// parts), reporting its failures in the given style. A write that fails drops what was written and keeps
+// the earlier file. close() gives the file its name; a writer that goes without close() (an error
+// elsewhere ended its work) drops its text.
 class LineWriter {
 public:
-    enum class Unfinished { Discard, KeepPartial };
-    explicit LineWriter(const std::filesystem::path& path, Unfinished unfinished = Unfinished::Discard,
-                        WriteErrors errors = WriteErrors::InputOutput);
+    explicit LineWriter(const std::filesystem::path& path, WriteErrors errors = WriteErrors::InputOutput);
     ~LineWriter();
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -61,19 +70,29 @@ public:
     // Writes text as it is.
     void write(std::string_view text);
     void close();
+    // Gives the text written so far the name `other` instead of the file's (the partial log of a task that
+    // stopped), leaving the file itself as it was. False when there is no text to keep (a write of its own
+    // failed) or it cannot be named.
+    bool keepAs(const std::filesystem::path& other) noexcept;
 
 private:
+    friend void closeTogether(std::initializer_list<LineWriter*> files);
     [[noreturn]] void cannotCreate(int err) const;
     [[noreturn]] void failedWrite(int err) const;
     void discard() noexcept;
 
     std::filesystem::path named_;     // the name as the caller gave it, for messages
     std::filesystem::path path_;      // the file that takes the text
-    std::filesystem::path temporary_; // where the text goes until close()
-    Unfinished unfinished_;
+    std::filesystem::path temporary_; // the hidden name of the text, once it has one
     WriteErrors errors_;
     int fd_ = -1;
 };
+
+// Gives every file of a set its name at once, when all their texts are complete: either every file takes
+// its new text, or, when any step fails, every file of those names stays as it was and the failure is
+// reported as that file's writer reports it. A writer whose text is gone (a failed write), or a null one,
+// is skipped.
+void closeTogether(std::initializer_list<LineWriter*> files);
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.
 std::string readWholeFile(const std::filesystem::path& path);

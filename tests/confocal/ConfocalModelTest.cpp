@@ -306,6 +306,10 @@ protected:
         in.reference = reference;
         return in;
     }
+    // The message of a scan that stopped: the cause, then where its log was kept.
+    std::string stopped(const std::string& cause, const std::string& base) const {
+        return cause + "\n" + partialLogNote(partialLogName((folder / base).string()));
+    }
     TempFolder folder;
     Series series;
     Baseline baseline;
@@ -352,29 +356,34 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
     EXPECT_EQ(errorOf([&] { laserScan(in, e); }), "Range check error");
     EXPECT_FALSE(std::filesystem::exists(folder / "wide.txt"));
 
-    // A missing frame ends the scan after its "File" line: no table, no data file.
+    // A missing frame ends the scan after its "File" line: no table, no data file; the log so far is kept
+    // beside the result file's name.
     in = input("missing", false);
     in.series.push_back(folder / "nothing.txt");
-    EXPECT_EQ(errorOf([&] { laserScan(in, e); }), "File not found");
-    const std::string log = core::readWholeFile(folder / "missing.txt");
+    EXPECT_EQ(errorOf([&] { laserScan(in, e); }), stopped("File not found", "missing"));
+    const std::string log = core::readWholeFile(folder / "missing_partial.txt");
     EXPECT_EQ(log.substr(log.size() - 10), "\r\nFile 3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing_OnlyData.txt"));
 
     // An empty frame: the convolution refuses its volume after "Fiber loaded", both ways alike.
     core::writeWholeFile(folder / "blank.txt", "", core::WriteErrors::InputOutput);
     const Baseline none = makeBaseline(nullptr, 0, 0);
     for (const bool reference : {false, true}) {
-        in = input(reference ? "empty-reference" : "empty", reference);
+        const std::string base = reference ? "empty-reference" : "empty";
+        in = input(base, reference);
         in.series = {folder / "blank.txt"};
         in.R = in.C = 0;
         in.baseline = &none;
         in.parameters = {0, 0, 6};
-        EXPECT_EQ(
-            errorOf([&] { laserScan(in, e); }),
-            "The convolution needs a volume with cells along each index and as many along b as along a");
+        EXPECT_EQ(errorOf([&] { laserScan(in, e); }),
+                  stopped("The convolution needs a volume with cells along each index and as many along b as "
+                          "along a",
+                          base));
     }
-    EXPECT_EQ(core::readWholeFile(folder / "empty.txt"), core::readWholeFile(folder / "empty-reference.txt"));
-    EXPECT_NE(core::readWholeFile(folder / "empty.txt").find("Fiber loaded\r\n"), std::string::npos);
+    EXPECT_EQ(core::readWholeFile(folder / "empty_partial.txt"),
+              core::readWholeFile(folder / "empty-reference_partial.txt"));
+    EXPECT_NE(core::readWholeFile(folder / "empty_partial.txt").find("Fiber loaded\r\n"), std::string::npos);
 
     // Radius 0: every sum is 0, the files are made.
     in = input("empty", false);
@@ -386,55 +395,101 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
             EXPECT_EQ(r.ScanTable[s][f], 0);
 }
 
-// An open that cannot create the laser data file, as on a full disk.
-int openRefusingDataFile(const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) && std::strstr(path, "_OnlyData.txt")) {
+// The system's calls, taken when the program starts, before any test replaces one.
+const core::FileSystemCalls kSystemCalls = core::fileSystemCalls();
+const core::FileSystemCalls& systemCalls() {
+    return kSystemCalls;
+}
+
+// A file whose name holds `part` that cannot be made, as on a full disk.
+template <const char* Part> int refuseUnnamed(const char* file) {
+    if (std::strstr(file, Part)) {
         errno = ENOSPC;
         return -1;
     }
-    return ::open(path, flags, mode);
+    return systemCalls().openUnnamed(file);
 }
+constexpr char kDataFile[] = "_OnlyData.txt";
+constexpr char kBitmap[] = ".bmp";
+constexpr char kSlice[] = "Conv";
 
-// A scan over the files of an earlier one replaces them only when it ends: while it works, and when a
-// write of its own fails, the earlier files stay whole; a scan stopped by another error leaves its log
-// as far as it got.
-TEST_F(LaserScanFiles, EarlierFilesStayUntilTheScanEnds) {
+// A scan over the files of an earlier one replaces the three only when it ends, together: while it works,
+// and whenever it stops, the earlier files stay whole, and the stopped scan's log is kept beside them
+// under a name that its message gives.
+TEST_F(LaserScanFiles, EarlierSetStaysWhenAScanStops) {
     ConvolutionExtremes e;
-    laserScan(input("keep", false), e);
+    LaserScanInput in = input("keep", false);
+    in.picture = [](const LaserScanResult&) { return std::string("earlier picture"); };
+    laserScan(in, e);
     const std::string log = core::readWholeFile(folder / "keep.txt");
     const std::string data = core::readWholeFile(folder / "keep_OnlyData.txt");
 
     struct Watch : ScanProgress {
         std::filesystem::path file;
         std::string expected;
-        int checked = 0;
-        void frameStart(int, int, int) override {
-            EXPECT_EQ(core::readWholeFile(file), expected);
-            ++checked;
-        }
+        void frameStart(int, int, int) override { EXPECT_EQ(core::readWholeFile(file), expected); }
     } watch;
     watch.file = folder / "keep.txt";
     watch.expected = log;
-    const core::FileSystemCalls saved = core::fileSystemCalls();
-    core::fileSystemCalls().open = openRefusingDataFile;
-    EXPECT_EQ(errorOf([&] { laserScan(input("keep", false), e, &watch); }), "Disk full");
-    core::fileSystemCalls() = saved;
-    EXPECT_EQ(watch.checked, 3);
-    EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
-    const std::string partial = core::readWholeFile(folder / "keep.txt");
-    EXPECT_EQ(partial.find("#######Array#######"), std::string::npos);
-    EXPECT_EQ(partial.substr(0, log.find("File 0")), log.substr(0, log.find("File 0")));
-
-    laserScan(input("keep", false), e);
-    const std::string good = core::readWholeFile(folder / "keep.txt");
-    core::fileSystemCalls().write = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
+    const std::string bitmap = (folder / "keep.bmp").string();
+    struct Case {
+        const char* what;
+        void (*provoke)(LaserScanInput&);
+        std::string error;
+        bool tableLogged; // the kept log holds the table
+    } cases[] = {
+        {"a slice file on a full disk",
+         [](LaserScanInput&) { core::fileSystemCalls().openUnnamed = refuseUnnamed<kSlice>; },
+         stopped("Disk full", "keep"), false},
+        {"a missing frame", [](LaserScanInput& in) { in.series.push_back("/nothing/there.txt"); },
+         stopped("File not found", "keep"), false},
+        {"the data file on a full disk",
+         [](LaserScanInput&) { core::fileSystemCalls().openUnnamed = refuseUnnamed<kDataFile>; },
+         stopped("Disk full", "keep"), false},
+        {"the bitmap on a full disk",
+         [](LaserScanInput&) { core::fileSystemCalls().openUnnamed = refuseUnnamed<kBitmap>; },
+         stopped("Cannot create file \"" + bitmap + "\". " + std::strerror(ENOSPC), "keep"), true},
+        {"a bitmap that cannot be made",
+         [](LaserScanInput& in) {
+             in.picture = [](const LaserScanResult&) -> std::string {
+                 throw core::ZendralError("no picture");
+             };
+         },
+         stopped("no picture", "keep"), true},
+        // The last of the three cannot take its name: the two before it are put back.
+        {"the bitmap's name",
+         [](LaserScanInput&) {
+             core::fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
+                 if (std::strstr(to, ".bmp")) {
+                     errno = EXDEV;
+                     return -1;
+                 }
+                 return systemCalls().rename(from, to, flags);
+             };
+         },
+         "Cannot create file \"" + bitmap + "\". " + std::strerror(EXDEV), false},
     };
-    EXPECT_EQ(errorOf([&] { laserScan(input("keep", false), e); }), "Disk full");
-    core::fileSystemCalls() = saved;
-    EXPECT_EQ(core::readWholeFile(folder / "keep.txt"), good);
-    EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data);
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "keep_partial.txt");
+        in = input("keep", false);
+        in.picture = [](const LaserScanResult&) { return std::string("new picture"); };
+        c.provoke(in);
+        EXPECT_EQ(errorOf([&] { laserScan(in, e, &watch); }), c.error) << c.what;
+        core::fileSystemCalls() = systemCalls();
+        EXPECT_EQ(core::readWholeFile(folder / "keep.txt"), log) << c.what;
+        EXPECT_EQ(core::readWholeFile(folder / "keep_OnlyData.txt"), data) << c.what;
+        EXPECT_EQ(core::readWholeFile(folder / "keep.bmp"), "earlier picture") << c.what;
+        if (c.error.find("_partial.txt") != std::string::npos) {
+            const std::string partial = core::readWholeFile(folder / "keep_partial.txt");
+            const size_t header = log.find(" files");
+            EXPECT_EQ(partial.substr(0, header - 1), log.substr(0, header - 1)) << c.what;
+            EXPECT_EQ(partial.find("#######Array#######") != std::string::npos, c.tableLogged) << c.what;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder / "keep_partial.txt")) << c.what;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << c.what << ": " << entry.path();
+    }
 }
 
 // The table comes after every frame: the scan says so before it makes the data file, so that the result
@@ -445,22 +500,32 @@ TEST_F(LaserScanFiles, TableStartsAfterTheFramesBeforeTheDataFile) {
         void frameEnd(int f) override { seen.push_back("frame " + std::to_string(f)); }
         void tableStart() override { seen.push_back("table"); }
     } events;
-    const core::FileSystemCalls saved = core::fileSystemCalls();
-    core::fileSystemCalls().open = openRefusingDataFile;
+    core::fileSystemCalls().openUnnamed = refuseUnnamed<kDataFile>;
     ConvolutionExtremes e;
     const std::string error = errorOf([&] { laserScan(input("order", false), e, &events); });
-    core::fileSystemCalls() = saved;
-    EXPECT_EQ(error, "Disk full");
+    core::fileSystemCalls() = systemCalls();
+    EXPECT_EQ(error, stopped("Disk full", "order"));
     EXPECT_EQ(events.seen, (std::vector<std::string>{"frame 0", "frame 1", "frame 2", "table"}));
 }
 
+// A scan that cannot fit is refused before any file, naming what makes it large: the frames' size, or
+// the positions that its radius and step give.
 TEST_F(LaserScanFiles, RefusedWhenMemoryIsShort) {
     const SmallMachine machine(4 << 10);
     ConvolutionExtremes e;
     for (const bool reference : {false, true}) {
-        EXPECT_TRUE(startsAndEnds(errorOf([&] { laserScan(input("short", reference), e); }),
-                                  "A laser scan of frames of 4 x 31 values needs ",
+        LaserScanInput in = input("short", reference);
+        in.parameters = {0, 0, 100}; // one position, no sphere
+        EXPECT_TRUE(startsAndEnds(errorOf([&] { laserScan(in, e); }),
+                                  "A laser scan of frames the size of \"" + series[0].string() +
+                                      "\" (4 rows, up to 31 values in a row) needs ",
                                   " of memory, more than the 4.0 KB this machine can give"))
+            << reference;
+        in.parameters = {-1000000000, 0, 1};
+        EXPECT_TRUE(startsAndEnds(errorOf([&] { laserScan(in, e); }),
+                                  "A laser scan with Radium = -1000000000 and Step = 1, at 2000000032 "
+                                  "positions over 3 frames, needs ",
+                                  " GB of memory, more than the 4.0 KB this machine can give"))
             << reference;
         EXPECT_FALSE(std::filesystem::exists(folder / "short.txt"));
     }

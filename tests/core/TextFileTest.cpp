@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace zendral::core;
@@ -92,12 +95,9 @@ TEST_F(TextFileTest, AFailedWriteKeepsTheEarlierFile) {
     const Case cases[] = {
         {"create",
          [](FileSystemCalls& c) {
-             c.open = [](const char* path, int flags, mode_t mode) {
-                 if (flags & O_CREAT) {
-                     errno = EACCES;
-                     return -1;
-                 }
-                 return ::open(path, flags, mode);
+             c.openUnnamed = [](const char*) {
+                 errno = EACCES;
+                 return -1;
              };
          },
          cannotCreate + std::strerror(EACCES), "File access denied"},
@@ -165,6 +165,24 @@ TEST_F(TextFileTest, TheTextIsWrittenBesideUnderAHiddenName) {
     EXPECT_EQ(hidden.extension(), ".tmp");
 }
 
+// Where the file system has no unnamed files, the text goes to the hidden file.
+TEST_F(TextFileTest, WithoutUnnamedFilesAHiddenOneServes) {
+    fileSystemCalls().openUnnamed = [](const char*) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    static int hidden = 0;
+    fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
+        if (flags & O_CREAT) hidden += std::string_view(path).ends_with(".tmp");
+        return ::open(path, flags, mode);
+    };
+    writeWholeFile(folder_ / "x.txt", "earlier", WriteErrors::Stream);
+    writeWholeFile(folder_ / "x.txt", "new", WriteErrors::Stream);
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(readWholeFile(folder_ / "x.txt"), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"x.txt"});
+}
+
 TEST_F(TextFileTest, LogTakesItsNameWhenClosed) {
     const auto name = folder_ / "log.txt";
     writeWholeFile(name, "good earlier log", WriteErrors::Stream);
@@ -177,25 +195,124 @@ TEST_F(TextFileTest, LogTakesItsNameWhenClosed) {
     }
     EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
 
-    // A writer that goes without close(): its text is dropped, or kept as the partial log.
+    // A writer that goes without close(): its text is dropped, or kept beside under another name.
     { LineWriter(name).line("dropped"); }
     EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
-    { LineWriter(name, LineWriter::Unfinished::KeepPartial).line("partial"); }
-    EXPECT_EQ(readWholeFile(name), "partial\r\n");
+    {
+        LineWriter log(name);
+        log.line("partial");
+        EXPECT_TRUE(log.keepAs(folder_ / "log_partial.txt"));
+    }
+    EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
+    EXPECT_EQ(readWholeFile(folder_ / "log_partial.txt"), "partial\r\n");
 
-    // A write that fails drops the text, even of a writer that keeps partial logs.
+    // A write that fails drops the text: there is nothing to keep.
     fileSystemCalls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
+    bool kept = true;
     EXPECT_EQ(messageOf([&] {
-                  LineWriter log(name, LineWriter::Unfinished::KeepPartial);
-                  log.line("lost");
+                  LineWriter log(name);
+                  try {
+                      log.line("lost");
+                  } catch (...) {
+                      kept = log.keepAs(folder_ / "lost_partial.txt");
+                      throw;
+                  }
               }),
               "Disk full");
     fileSystemCalls() = saved_;
-    EXPECT_EQ(readWholeFile(name), "partial\r\n");
-    EXPECT_EQ(names(), std::vector<std::string>{"log.txt"});
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"log.txt", "log_partial.txt"}));
+}
+
+// A set of files takes its names together: when the last cannot take its name, the ones before it are
+// put back, an earlier file with its text and a new one gone again.
+TEST_F(TextFileTest, ASetTakesItsNamesTogether) {
+    writeWholeFile(folder_ / "a.txt", "earlier a", WriteErrors::Stream);
+    writeWholeFile(folder_ / "c.txt", "earlier c", WriteErrors::Stream);
+    auto save = [this] {
+        LineWriter a(folder_ / "a.txt"), b(folder_ / "b.txt"), c(folder_ / "c.txt");
+        a.write("new a");
+        b.write("new b");
+        c.write("new c");
+        closeTogether({&a, &b, &c});
+    };
+    fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
+        if (std::string_view(to).ends_with("/c.txt")) {
+            errno = EXDEV;
+            return -1;
+        }
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+    };
+    EXPECT_EQ(messageOf(save), "I/O error " + std::to_string(EXDEV));
+    fileSystemCalls() = saved_;
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(readWholeFile(folder_ / "a.txt"), "earlier a");
+    EXPECT_EQ(readWholeFile(folder_ / "c.txt"), "earlier c");
+
+    save();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(readWholeFile(folder_ / (std::string(name) + ".txt")), "new " + std::string(name));
+}
+
+// A name that cannot take a text is refused before anything is written, with the message its creation
+// would give.
+TEST_F(TextFileTest, NamesAreCheckedBeforeWriting) {
+    std::filesystem::create_directory(folder_ / "sub");
+    const std::filesystem::path tooLong = folder_ / std::string(256, 'n');
+    struct Case {
+        std::filesystem::path name;
+        int err;
+    } cases[] = {{tooLong, ENAMETOOLONG},
+                 {folder_ / "sub", EISDIR},
+                 {folder_ / "none" / "x.txt", ENOENT},
+                 {folder_ / "sub" / "x.txt" / "y.txt", ENOENT}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageOf([&] { checkFileName(c.name, WriteErrors::InputOutput); }),
+                  ioMessage(ioCodeFromErrno(c.err)))
+            << c.name;
+        EXPECT_EQ(messageOf([&] { checkFileName(c.name, WriteErrors::Stream); }),
+                  "Cannot create file \"" + c.name.string() + "\". " + std::strerror(c.err))
+            << c.name;
+        EXPECT_EQ(messageOf([&] { LineWriter writer(c.name); }), ioMessage(ioCodeFromErrno(c.err))) << c.name;
+    }
+    EXPECT_EQ(messageOf([&] { checkFileName(tooLong, WriteErrors::InputOutput); }), "I/O error 36");
+    EXPECT_EQ(messageOf([&] { checkFileName(folder_ / std::string(255, 'n'), WriteErrors::Stream); }),
+              "no error");
+    EXPECT_EQ(names(), std::vector<std::string>{"sub"});
+}
+
+// A writer killed in the middle of its text leaves nothing behind: the earlier file as it was, and no
+// hidden file.
+TEST_F(TextFileTest, AKilledWriterLeavesNothing) {
+    writeWholeFile(folder_ / "big.txt", "earlier", WriteErrors::Stream);
+    int written[2], never[2];
+    ASSERT_EQ(::pipe(written), 0);
+    ASSERT_EQ(::pipe(never), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LineWriter writer(folder_ / "big.txt");
+        writer.write(std::string(1 << 20, 'x'));
+        char byte = 1;
+        (void)!::write(written[1], &byte, 1);
+        (void)!::read(never[0], &byte, 1); // waits for the end
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (const int fd : {written[0], written[1], never[0], never[1]})
+        ::close(fd);
+    EXPECT_EQ(names(), std::vector<std::string>{"big.txt"});
+    EXPECT_EQ(readWholeFile(folder_ / "big.txt"), "earlier");
 }
 
 // Writers in several threads, into one folder and even onto one file, never share a hidden file: each

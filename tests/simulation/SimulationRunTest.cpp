@@ -212,12 +212,14 @@ TEST_F(SimulationRunTest, AGridThatCannotFitIsRefused) {
 
 TEST_F(SimulationRunTest, FrameThatCannotBeCreatedEndsTheRun) {
     const core::FileSystemCalls saved = core::fileSystemCalls();
-    core::fileSystemCalls().open = [](const char* path, int flags, mode_t mode) {
-        if (std::strstr(path, "Buffer_Ca2.txt")) {
+    static core::FileSystemCalls system;
+    system = saved;
+    core::fileSystemCalls().openUnnamed = [](const char* file) {
+        if (std::strstr(file, "Buffer_Ca2.txt")) {
             errno = EACCES;
             return -1;
         }
-        return ::open(path, flags, mode);
+        return system.openUnnamed(file);
     };
     const std::string message = errorOf([&] { run(); });
     core::fileSystemCalls() = saved;

@@ -271,14 +271,15 @@ void runActionPotential(const ApParameters& p, ApResults& results, const std::fu
     results = std::move(fresh);
 }
 
-void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
-                        char decimalSeparator) {
+namespace {
+
+// The column writer's text into a file being written.
+void writeColumns(core::LineWriter& file, int LastIndex, int Rows, const Tmatrix& M, char decimalSeparator) {
     // The text goes out in parts of about a megabyte, so that a long series never needs its whole text in
     // memory; each part has room for the longest text of each of its values.
     constexpr size_t kPart = 1 << 20;
     const size_t longestLine = static_cast<size_t>(std::max(Rows, 0)) * (core::kMaxRealTextLength + 1) + 2;
     std::string part(std::max(kPart, longestLine) + longestLine, '\0');
-    core::LineWriter file(FileName, core::LineWriter::Unfinished::Discard, core::WriteErrors::Stream);
     char* p = part.data();
     for (int i = 0; i <= LastIndex; ++i) {
         for (int j = 0; j < Rows; ++j) {
@@ -292,6 +293,14 @@ void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& Fi
         }
     }
     file.write(std::string_view(part.data(), static_cast<size_t>(p - part.data())));
+}
+
+} // namespace
+
+void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& FileName, const Tmatrix& M,
+                        char decimalSeparator) {
+    core::LineWriter file(FileName, core::WriteErrors::Stream);
+    writeColumns(file, LastIndex, Rows, M, decimalSeparator);
     file.close();
 }
 
@@ -308,10 +317,20 @@ std::string apParameterFileText(const std::array<std::string, kApParameterCount>
 
 void saveApFiles(const std::string& base, const ApResults& results,
                  const std::array<std::string, kApParameterCount>& texts, char decimalSeparator) {
-    SaveMatrix_columns(results.StepCount, results.NodeCount, base + "_ts.txt", results.TubuleVoltage,
-                       decimalSeparator);
-    SaveMatrix_columns(results.StepCount, 1, base + "_m.txt", results.SurfaceVoltage, decimalSeparator);
-    core::writeWholeFile(base + "_parameter.txt", apParameterFileText(texts), core::WriteErrors::InputOutput);
+    // The three files are one set: every name is checked before anything is written, and they take their
+    // names together once all three texts are complete, so that a failure leaves an earlier set whole.
+    const std::string series = base + "_ts.txt", membrane = base + "_m.txt",
+                      parameters = base + "_parameter.txt";
+    core::checkFileName(series, core::WriteErrors::Stream);
+    core::checkFileName(membrane, core::WriteErrors::Stream);
+    core::checkFileName(parameters, core::WriteErrors::InputOutput);
+    core::LineWriter seriesFile(series, core::WriteErrors::Stream);
+    writeColumns(seriesFile, results.StepCount, results.NodeCount, results.TubuleVoltage, decimalSeparator);
+    core::LineWriter membraneFile(membrane, core::WriteErrors::Stream);
+    writeColumns(membraneFile, results.StepCount, 1, results.SurfaceVoltage, decimalSeparator);
+    core::LineWriter parameterFile(parameters, core::WriteErrors::InputOutput);
+    parameterFile.write(apParameterFileText(texts));
+    core::closeTogether({&seriesFile, &membraneFile, &parameterFile});
 }
 
 } // namespace zendral::actionpotential

@@ -89,7 +89,8 @@ void SaveMatrix_columns(int LastIndex, int Rows, const std::filesystem::path& Fi
 std::string apParameterFileText(const std::array<std::string, kApParameterCount>& texts);
 
 // "Save": the series file (base + "_ts.txt"), the membrane file (base + "_m.txt") and the parameter file
-// (base + "_parameter.txt"), in that order.
+// (base + "_parameter.txt"), in that order, as one set: the three names are checked first, and the files
+// take their names together when all three are complete; a failure keeps the earlier three as they were.
 void saveApFiles(const std::string& base, const ApResults& results,
                  const std::array<std::string, kApParameterCount>& texts, char decimalSeparator);
 

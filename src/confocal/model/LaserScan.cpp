@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace zendral::confocal {
 
@@ -165,35 +166,53 @@ double sum3d(const Volume& v) {
 
 namespace {
 
-// The memory a scan needs besides what it reads: the table, the sphere's cells at every position and, per
-// worker, its frames, its blur and the results kept ahead of the log.
-std::uint64_t scanMemory(const LaserScanInput& in, long long positions, int workers) {
+// The memory a scan needs besides what it reads: what grows with the scan positions (the table, the
+// sphere's cells at every position and the sums of every worker) and what grows with the frames' size
+// (per worker its frames, its blur and a slice text ahead of the log).
+struct ScanMemory {
+    std::uint64_t positions = 0, frames = 0;
+};
+ScanMemory scanMemory(const LaserScanInput& in, long long positions, int workers) {
     using core::saturatingAdd;
     using core::saturatingMultiply;
     const std::uint64_t n = in.series.size();
     const std::uint64_t frame =
         saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), sizeof(double));
     const std::uint64_t positionCount = static_cast<std::uint64_t>(positions);
-    std::uint64_t shared = saturatingMultiply(saturatingMultiply(positionCount, n), sizeof(double));
+    ScanMemory need;
+    need.positions = saturatingMultiply(saturatingMultiply(positionCount, n), sizeof(double));
     if (in.reference) {
         // The volume, the support mask and product of its convolution, the sphere's mask and its product.
         const std::uint64_t volume = volumeMemory(in.C, 2LL * in.R, 2LL * in.R);
-        return saturatingAdd(shared, saturatingMultiply(volume, 4));
+        need.frames = saturatingMultiply(volume, 4);
+        return need;
     }
     const int Rad = in.parameters.Rad;
     const std::uint64_t side = Rad < 1 ? 0 : 2 * static_cast<std::uint64_t>(Rad) + 1;
-    shared = saturatingAdd(shared, saturatingMultiply(saturatingMultiply(side, side), side) / 8);
-    shared = saturatingAdd(shared, saturatingMultiply(offsetBound(Rad), sizeof(Offset)));
-    shared = saturatingAdd(shared, saturatingMultiply(saturatingMultiply(positionCount, offsetBound(Rad)),
-                                                      sizeof(Blur::CellRef)));
+    std::uint64_t sphere = saturatingMultiply(saturatingMultiply(side, side), side) / 8;
+    sphere = saturatingAdd(sphere, saturatingMultiply(offsetBound(Rad), sizeof(Offset)));
+    need.positions = saturatingAdd(need.positions, sphere);
+    need.positions =
+        saturatingAdd(need.positions, saturatingMultiply(saturatingMultiply(positionCount, offsetBound(Rad)),
+                                                         sizeof(Blur::CellRef)));
+    need.positions = saturatingAdd(need.positions,
+                                   saturatingMultiply(saturatingMultiply(positionCount, 2 * sizeof(double)),
+                                                      static_cast<std::uint64_t>(workers)));
     // Three frames, the blur, and two results ahead with a slice text (up to 25 bytes a value).
     std::uint64_t worker = saturatingMultiply(frame, 3);
     worker = saturatingAdd(worker, Blur::workingBytes(in.C, 2 * in.R, true));
     worker = saturatingAdd(
         worker, saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), 2 * 25));
-    worker = saturatingAdd(worker, saturatingMultiply(positionCount, 2 * sizeof(double)));
-    return saturatingAdd(shared, saturatingMultiply(worker, static_cast<std::uint64_t>(workers)));
+    need.frames = saturatingMultiply(worker, static_cast<std::uint64_t>(workers));
+    return need;
 }
+
+std::uint64_t total(const ScanMemory& need) {
+    return core::saturatingAdd(need.positions, need.frames);
+}
+
+LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress,
+                           long long K, int workers, core::LineWriter& log);
 
 } // namespace
 
@@ -203,21 +222,51 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
     const long long K = laserK(in.C, p);
     if (K < 0 || K > 2147483646) throw core::ZendralError("Range check error");
 
-    // As many workers as the cores allow and the memory holds; none at all is refused before any file.
+    // As many workers as the cores allow and the memory holds; none at all is refused before any file,
+    // naming what makes the scan large: its positions, or its frames.
     int workers = in.reference ? 1 : in.threads > 0 ? in.threads : frameThreads();
-    const std::string what = "A laser scan of " + frameSizeText(in.R, in.C);
-    while (workers > 1 && scanMemory(in, K + 1, workers) > core::availableMemory())
+    while (workers > 1 && total(scanMemory(in, K + 1, workers)) > core::availableMemory())
         --workers;
-    core::requireMemory(scanMemory(in, K + 1, workers), what);
+    const ScanMemory need = scanMemory(in, K + 1, workers);
+    if (need.positions >= need.frames)
+        core::requireMemory(total(need), "A laser scan with Radium = " + std::to_string(p.Rad) +
+                                             " and Step = " + std::to_string(p.Step) + ", at " +
+                                             std::to_string(K + 1) + " positions over " + std::to_string(n) +
+                                             " frames,");
+    else
+        core::requireMemory(total(need),
+                            "A laser scan of " + (in.series.empty()
+                                                      ? frameSizeText(in.R, in.C)
+                                                      : frameFileText(in.series[0].string(), in.R, in.C)));
 
+    // The result file, the data file and the bitmap are one set: their names are checked before the
+    // first is made, and they take them together at the end. A scan that stops leaves the earlier set as
+    // it was and keeps its own log, as far as it got, beside it under a name of its own.
+    core::checkFileName(in.base + ".txt", core::WriteErrors::InputOutput);
+    core::checkFileName(in.base + "_OnlyData.txt", core::WriteErrors::InputOutput);
+    if (in.picture) core::checkFileName(in.base + ".bmp", core::WriteErrors::Stream);
+    core::LineWriter log(in.base + ".txt");
+    try {
+        return scanFrames(in, extremes, progress, K, workers, log);
+    } catch (const std::exception& e) {
+        const std::string partial = partialLogName(in.base);
+        if (!log.keepAs(partial)) throw;
+        throw core::ZendralError(core::describeException(e) + "\n" + partialLogNote(partial));
+    }
+}
+
+namespace {
+
+LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress,
+                           long long K, int workers, core::LineWriter& log) {
+    const LaserParameters& p = in.parameters;
+    const int n = static_cast<int>(in.series.size());
     LaserScanResult result;
     result.K = static_cast<int>(K);
     const int positions = result.K + 1;
     result.ScanTable = core::TMatrix(positions, n);
     const char sep = in.decimalSeparator;
 
-    // The log takes the result file's name at the end, or as far as it got when an error stops the scan.
-    core::LineWriter log(in.base + ".txt", core::LineWriter::Unfinished::KeepPartial);
     log.line("#######Final result#######");
     log.line("Start time: " + in.startText);
     log.line("Rad=" + std::to_string(p.Rad) + "; Position=" + std::to_string(p.Pos) +
@@ -337,11 +386,25 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
         log.line(line);
         data.line(line);
     }
-    data.close();
     log.line("");
     log.line("Finish time: " + (in.finishText ? in.finishText() : std::string()));
-    log.close();
+    std::optional<core::LineWriter> picture;
+    if (in.picture) {
+        picture.emplace(in.base + ".bmp", core::WriteErrors::Stream);
+        picture->write(in.picture(result));
+    }
+    core::closeTogether({&log, &data, picture ? &*picture : nullptr});
     return result;
+}
+
+} // namespace
+
+std::string partialLogName(const std::string& base) {
+    return base + "_partial.txt";
+}
+
+std::string partialLogNote(const std::string& partialLog) {
+    return "The scan's log up to the error is in \"" + partialLog + "\"";
 }
 
 } // namespace zendral::confocal

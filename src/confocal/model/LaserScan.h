@@ -43,6 +43,8 @@ public:
     virtual void tableStart() {}
 };
 
+struct LaserScanResult;
+
 struct LaserScanInput {
     Series series;
     int R = 0, C = 0;
@@ -52,6 +54,9 @@ struct LaserScanInput {
     std::function<std::string(int)> sliceFile; // slice file of frame f, or "" for none
     std::string startText;                     // "date time" of the start
     std::function<std::string()> finishText;   // "date time" of the finish
+    // The result chart's bitmap, made from the finished result: written as base + ".bmp", together with
+    // the two text files; none when not given.
+    std::function<std::string(const LaserScanResult&)> picture;
     char decimalSeparator = '.';
     bool reference = false; // the straightforward way, on one thread
     int threads = 0;        // otherwise on this many threads; 0: the cores the process may use
@@ -68,11 +73,19 @@ struct LaserScanResult {
 };
 
 // The laser scan: for every frame, the convolved fibre volume summed inside the sphere at every position;
-// the result file (base + ".txt", a log written as the scan goes, then the table) and the data file (base
-// + "_OnlyData.txt"). A negative K ends it with "Range check error" before any file is made, and so does a
-// scan that needs more memory than the machine can give, with a message naming the frame size. The running
-// extremes of the convolution are those of the program.
+// the result file (base + ".txt", a log written as the scan goes, then the table), the data file (base +
+// "_OnlyData.txt") and the bitmap (base + ".bmp", when the input makes one), which take their names
+// together at the end. A negative K ends it with "Range check error" before any file is made, and so
+// does a scan that needs more memory than the machine can give, with a message naming its radius and step
+// or the frame file that sets its frames' size, whichever makes it large. A scan that stops later leaves
+// the earlier files of those names as they were and keeps its log as far as it got under
+// partialLogName(base); its message then ends with partialLogNote. The running extremes of the
+// convolution are those of the program.
 LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes,
                           ScanProgress* progress = nullptr);
+
+// Where a stopped scan keeps its log: base + "_partial.txt"; and the line its message gains.
+std::string partialLogName(const std::string& base);
+std::string partialLogNote(const std::string& partialLog);
 
 } // namespace zendral::confocal

@@ -58,6 +58,13 @@ inline std::string frameSizeText(long long rows, long long cols) {
     return "frames of " + std::to_string(rows) + " x " + std::to_string(cols) + " values";
 }
 
+// "frames the size of "…/Buffer_Ca0.txt" (32 rows, up to 283 values in a row)": the frame file whose size
+// sets the size of every frame of a series, for refusals.
+inline std::string frameFileText(const std::string& file, long long rows, long long cols) {
+    return "frames the size of \"" + file + "\" (" + std::to_string(rows) + " rows, up to " +
+           std::to_string(cols) + " values in a row)";
+}
+
 // What a volume of nx × na × nb cells is called in a refusal: "a fibre volume for frames of R x C values"
 // when it has the shape of one (na = nb = 2R, nx = C), else "a volume of nx x na x nb cells".
 inline std::string volumeText(int nx, int na, int nb) {

@@ -145,7 +145,7 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     in.decimalSeparator = regional.decimalSeparator;
 
     // The result chart's window comes when every frame is summed, before the table's files; its points
-    // and its bitmap when they are written.
+    // and its bitmap when they are written, and the bitmap takes its name with the table's files.
     ResultChartWindow* chart = nullptr;
     ScanWindows progress(*this, context_.windows, [&] {
         chart = new ResultChartWindow(this);
@@ -153,11 +153,13 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
         context_.windows.record(chart, "Form15");
         chart->show();
     });
-    const LaserScanResult result = laserScan(in, context_.confocal.extremes, &progress);
-    for (const ChartPoint& point : result.points)
-        chart->series.addXYZ(point.x, point.y, point.z);
-    chart->chart->refresh();
-    charts::saveChartPicture(chart->chart->chartImage(), base + QStringLiteral(".bmp"), "BMP");
+    in.picture = [&](const LaserScanResult& result) {
+        for (const ChartPoint& point : result.points)
+            chart->series.addXYZ(point.x, point.y, point.z);
+        chart->chart->refresh();
+        return charts::chartPictureBytes(chart->chart->chartImage(), base + QStringLiteral(".bmp"), "BMP");
+    };
+    laserScan(in, context_.confocal.extremes, &progress);
     return true;
 }
 
