@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
 
         // "Set 0" of an automatic run: the baseline is entry 0, sized by that file.
         const core::MatrixTextSize size = core::measureMatrixText(core::readWholeFile(series[0]));
+        threads = set0Threads(series[0], size.rows, size.cols, reference ? 1 : threads);
         const Baseline baseline = makeBaseline(noOffset ? nullptr : &series[0], size.rows, size.cols);
         const auto started = std::chrono::steady_clock::now();
         const SeriesMaximum maximum =

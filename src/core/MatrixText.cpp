@@ -1,6 +1,7 @@
 #include "core/MatrixText.h"
 
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 #include "core/TextConvert.h"
 #include "core/TextFile.h"
 
@@ -125,17 +126,32 @@ template <class Sink> void scanReaderText(std::string_view text, Sink& sink) {
     }
 }
 
+// The matrix is made at the size asked before anything is read, and that size may come from elsewhere: the
+// widest row of a ragged file times its rows, or another file of a series. A matrix larger than the text
+// it is read from is checked against the memory first; one no larger than the text, which is in memory
+// already, needs no check.
+TMatrix sizedFor(std::string_view text, int rows, int cols, const std::string& name) {
+    rows = std::max(rows, 0);
+    cols = std::max(cols, 0);
+    const std::uint64_t bytes =
+        saturatingMultiply(saturatingMultiply(std::uint64_t(rows), std::uint64_t(cols)), sizeof(double));
+    if (bytes > text.size())
+        requireMemory(bytes, "Reading \"" + name + "\" as " + std::to_string(rows) + " rows of " +
+                                 std::to_string(cols) + " values");
+    return TMatrix(rows, cols);
+}
+
 } // namespace
 
 TMatrix readMatrixText(std::string_view text, int rows, int cols, const std::string& name) {
-    TMatrix result(std::max(rows, 0), std::max(cols, 0));
+    TMatrix result = sizedFor(text, rows, cols, name);
     ReaderSink sink{result, name};
     scanReaderText(text, sink);
     return result;
 }
 
 TMatrix readMatrixTextReference(std::string_view text, int rows, int cols, const std::string& name) {
-    TMatrix result(std::max(rows, 0), std::max(cols, 0));
+    TMatrix result = sizedFor(text, rows, cols, name);
     ReaderSink sink{result, name};
     scanMatrixText<MatrixTextDialect::Reader>(text, sink);
     return result;

@@ -95,7 +95,8 @@ template <MatrixTextDialect Dialect, class Sink> void scanMatrixText(std::string
 // The number reader: the file as a rows x cols matrix, values in reading order, unreached cells 0.
 // Fails with the input/output error of a file that cannot be read, "'%s' is not a valid floating point
 // value" for a number that does not convert, and a message naming the file and the size when the file
-// holds more rows, or a row more values, than the size.
+// holds more rows, or a row more values, than the size. A size that needs more memory than the machine can
+// give is refused before anything is read, with a message naming the file, the size and the memory.
 TMatrix arrayfillfromfile(const std::filesystem::path& name, int rows, int cols);
 // The same on text already in memory; name is used in messages only.
 TMatrix readMatrixText(std::string_view text, int rows, int cols, const std::string& name);

@@ -83,7 +83,8 @@ std::string memoryText(std::uint64_t bytes) {
     static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = static_cast<double>(bytes) / 1024.0;
     int unit = 0;
-    while (value >= 1024.0 && unit < 5) {
+    // A value that one decimal would show as 1024.0 goes to the next unit.
+    while (value >= 1023.95 && unit < 5) {
         value /= 1024.0;
         ++unit;
     }

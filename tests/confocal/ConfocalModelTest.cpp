@@ -21,7 +21,10 @@
 #include <map>
 #include <mutex>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace zendral;
 using namespace zendral::confocal;
@@ -641,6 +644,103 @@ TEST_F(LaserScanFiles, Set0) {
     w = window(0, false, true, "1");
     EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (3)");
     EXPECT_FALSE(state.ZeroSet);
+}
+
+// A frame file that cannot be read during "Set 0" is named in the status line; the message box keeps the
+// error's own text.
+TEST_F(LaserScanFiles, Set0NamesTheFrameThatCannotBeRead) {
+    core::writeWholeFile(folder / "bad.txt", "1\t1-2\t\r\n", core::WriteErrors::InputOutput);
+    for (const bool reference : {false, true}) {
+        for (const size_t bad : {size_t{0}, size_t{2}}) {
+            Series s = series;
+            s[bad] = folder / "bad.txt";
+            ConfocalState state;
+            state.FileCount = 3;
+            Baseline base;
+            Set0Window w;
+            w.series = s;
+            w.automatic = true;
+            w.frameField = bad == 0 ? "2" : "1";
+            w.sizeOf = [](const std::filesystem::path& p) {
+                return core::measureMatrixText(core::readWholeFile(p));
+            };
+            std::vector<std::string> statuses;
+            w.status = [&](const std::string& t) { statuses.push_back(t); };
+            EXPECT_EQ(errorOf([&] { set0(state, base, w, reference); }),
+                      "'1-2' is not a valid floating point value");
+            ASSERT_FALSE(statuses.empty());
+            EXPECT_EQ(statuses.back(), "Error in \"" + (folder / "bad.txt").string() +
+                                           "\": '1-2' is not a valid floating point value")
+                << bad << reference;
+            EXPECT_FALSE(state.ZeroSet);
+        }
+    }
+}
+
+// A small file of one long row and many short ones sizes as 30001 rows of 30000 values: 7 GB a frame.
+// Under an address-space limit "Set 0" refuses it with a message naming the file and its size, before
+// anything is read or changes, rather than running out of memory.
+TEST_F(LaserScanFiles, RaggedFrameRefusedUnderAnAddressSpaceLimit) {
+    std::string ragged;
+    for (int i = 0; i < 30000; ++i)
+        ragged += "1\t";
+    ragged += "\r\n";
+    for (int i = 0; i < 30000; ++i)
+        ragged += "0\r\n";
+    core::writeWholeFile(folder / "ragged.txt", ragged, core::WriteErrors::InputOutput);
+    const std::string file = (folder / "ragged.txt").string();
+    // As the baseline file, and as the file whose size the scan takes.
+    for (const size_t entry : {size_t{0}, size_t{1}}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlimit limit{static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30),
+                               static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30)};
+            std::string said = setrlimit(RLIMIT_AS, &limit) == 0 ? "" : "no limit";
+            ConfocalState state;
+            state.FileCount = 2;
+            Baseline base = baseline;
+            Set0Window w;
+            w.series = {series[0], series[0]};
+            w.series[entry] = file;
+            w.automatic = true;
+            w.frameField = "2";
+            w.sizeOf = [](const std::filesystem::path& p) {
+                return core::measureMatrixText(core::readWholeFile(p));
+            };
+            try {
+                set0(state, base, w);
+                said += "no error";
+            } catch (const std::exception& e) {
+                said += core::describeException(e);
+            }
+            said += entry == 0 && base.ZeroFrame == baseline.ZeroFrame ? "|kept" : "|";
+            (void)!::write(out[1], said.data(), said.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(
+            startsAndEnds(said,
+                          "\"Set 0\" on frames the size of \"" + file +
+                              "\" (30001 rows, up to 30000 values in a row) needs 785.9 TB of memory, "
+                              "more than the ",
+                          " this machine can give" + std::string(entry == 0 ? "|kept" : "|")))
+            << said;
+    }
 }
 
 // Work spread over the cores that the process may use, never more threads than those: the calling

@@ -55,6 +55,7 @@ TEST(MemoryBudget, SizesSaturateAndTooLargeIsRefusedWithItsSize) {
     EXPECT_EQ(memoryText(512), "512 bytes");
     EXPECT_EQ(memoryText(1536), "1.5 KB");
     EXPECT_EQ(memoryText(34359738368ull), "32.0 GB");
+    EXPECT_EQ(memoryText((1ull << 30) - 4096), "1.0 GB");
 
     auto& source = availableMemorySource();
     const AvailableMemorySource saved = source;

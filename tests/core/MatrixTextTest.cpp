@@ -1,5 +1,6 @@
 #include "core/MatrixText.h"
 #include "core/Errors.h"
+#include "core/MemoryBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,27 @@ TEST(MatrixText, NothingIsWrittenOutsideTheSize) {
     EXPECT_EQ(readError("1\t\r\n2\t\r\n", 1, 2), message);
     EXPECT_EQ(readError("1 2 \r\n3 \r\n", 1, 2), message); // a continued row counts as one
     EXPECT_EQ(readError("1\t2\t\r\n", 1, 2), "no error");
+}
+
+// A size that needs more memory than the machine can give is refused before anything is read, naming the
+// file, the size and the memory; a matrix no larger than its text needs no look at the memory at all.
+TEST(MatrixText, SizeBeyondTheMemoryIsRefused) {
+    const AvailableMemorySource saved = availableMemorySource();
+    static int asked = 0;
+    availableMemorySource() = [] {
+        ++asked;
+        return std::uint64_t{1} << 20;
+    };
+    const std::string ragged = "1\t2\t3\t\r\n4\t\r\n";
+    EXPECT_EQ(
+        readError(ragged, 30001, 30000),
+        "Reading \"test.txt\" as 30001 rows of 30000 values needs 6.7 GB of memory, more than the 1.0 MB "
+        "this machine can give");
+    EXPECT_EQ(readError(ragged, 2, 3), "no error");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(readError(std::string(100, '1'), 1, 1), "no error");
+    EXPECT_EQ(asked, 2);
+    availableMemorySource() = saved;
 }
 
 // The reader that steps over runs of number characters against the one that takes a character at a time,

@@ -2,11 +2,34 @@
 
 #include "confocal/model/OrderedParallel.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 
 #include <cmath>
 #include <exception>
 
 namespace zendral::confocal {
+
+std::uint64_t set0Memory(int rows, int cols, int threads) {
+    using core::saturatingAdd;
+    using core::saturatingMultiply;
+    const auto R = static_cast<std::uint64_t>(std::max(rows, 0));
+    const auto C = static_cast<std::uint64_t>(std::max(cols, 0));
+    const std::uint64_t frame = saturatingMultiply(saturatingMultiply(R, C), sizeof(double));
+    // The baseline: a zero frame, the frame read, the offset frame and their sum; then a frame per thread.
+    std::uint64_t bytes = saturatingMultiply(frame, 4 + static_cast<std::uint64_t>(std::max(threads, 1)));
+    // The cross-section: a row per cell and the list of cells written (twelve bytes per cell of a slice).
+    bytes = saturatingAdd(bytes, saturatingMultiply(saturatingMultiply(2 * R, 2 * R), 12));
+    return saturatingAdd(bytes, volumeMemory(cols, 2LL * std::max(rows, 0), 2LL * std::max(rows, 0)));
+}
+
+int set0Threads(const std::filesystem::path& sizeFile, int rows, int cols, int threads) {
+    if (threads <= 0) threads = frameThreads();
+    while (threads > 1 && set0Memory(rows, cols, threads) > core::availableMemory())
+        --threads;
+    core::requireMemory(set0Memory(rows, cols, threads),
+                        "\"Set 0\" on " + frameFileText(sizeFile.string(), rows, cols));
+    return threads;
+}
 
 Baseline makeBaseline(const std::filesystem::path* zeroFile, int rows, int cols) {
     Baseline b;
@@ -52,7 +75,8 @@ struct FrameOutcome {
 } // namespace
 
 SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const Baseline& baseline,
-                                const std::function<void(int)>& progress, bool reference, int threads) {
+                                const std::function<void(int)>& progress, bool reference, int threads,
+                                int* failedFrame) {
     SeriesMaximum result;
     const int n = static_cast<int>(series.size());
     const CrossSection cross(rows);
@@ -67,7 +91,10 @@ SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const 
         return outcome;
     };
     auto consume = [&](int f, FrameOutcome& outcome) {
-        if (outcome.error) std::rethrow_exception(outcome.error);
+        if (outcome.error) {
+            if (failedFrame) *failedFrame = f;
+            std::rethrow_exception(outcome.error);
+        }
         if (outcome.maximum > result.GlobalMax) {
             result.GlobalMax = outcome.maximum;
             result.MaxFrame = f;

@@ -18,6 +18,16 @@ struct Baseline {
 };
 Baseline makeBaseline(const std::filesystem::path* zeroFile, int rows, int cols);
 
+// The bytes "Set 0" needs for frames of rows x cols scanned on `threads` threads: the baseline frames as
+// they are made, a frame read by each thread, the rebuild's cross-section and the fibre volume it makes of
+// a frame. Computed in 64 bits; saturates.
+std::uint64_t set0Memory(int rows, int cols, int threads);
+
+// The threads "Set 0" scans frames of rows x cols on: as many as the cores allow (or `threads`, when more
+// than 0) and the memory holds. A scan that does not fit even on one thread is refused before anything is
+// read, with a message naming sizeFile, the file that gives the frames their size, and the memory needed.
+int set0Threads(const std::filesystem::path& sizeFile, int rows, int cols, int threads = 0);
+
 // The largest cell over the fibre volumes of every frame, and the first frame that holds it.
 struct SeriesMaximum {
     double GlobalMax = -1000000;
@@ -28,9 +38,10 @@ struct SeriesMaximum {
 // (strictly greater wins, so ties keep the earlier frame; a NaN never wins). progress(f) follows frame f.
 // reference: every volume is built and visited cell by cell; otherwise the frames are spread over
 // `threads` threads (0: the cores the process may use) and only the values the rebuild places are looked
-// at, with the same result.
+// at, with the same result. A frame whose reading fails ends the scan with its error, and its index goes
+// into *failedFrame when given.
 SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const Baseline& baseline,
                                 const std::function<void(int)>& progress = {}, bool reference = false,
-                                int threads = 0);
+                                int threads = 0, int* failedFrame = nullptr);
 
 } // namespace zendral::confocal

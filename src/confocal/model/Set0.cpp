@@ -1,8 +1,8 @@
 #include "confocal/model/Set0.h"
 
 #include "core/Errors.h"
-
 #include "core/TextConvert.h"
+
 #include <algorithm>
 
 namespace zendral::confocal {
@@ -13,6 +13,12 @@ const std::filesystem::path& entry(const Series& series, long long index) {
     if (index < 0 || index >= static_cast<long long>(series.size()))
         throw core::ZendralError("List index out of bounds (" + std::to_string(index) + ")");
     return series[static_cast<size_t>(index)];
+}
+
+// The status line's text for a frame file that cannot be read: the message box keeps the error's own
+// text, the status line names the file.
+std::string errorIn(const std::filesystem::path& file, const std::exception& e) {
+    return "Error in \"" + file.string() + "\": " + core::describeException(e);
 }
 
 // The progress window goes however the scan ends.
@@ -40,7 +46,14 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         state.ZeroIndex = window.noOffset || window.automatic ? 0 : window.selected;
         const std::filesystem::path& zeroFile = entry(window.series, state.ZeroIndex);
         const core::MatrixTextSize zeroSize = window.sizeOf(zeroFile);
-        baseline = makeBaseline(window.noOffset ? nullptr : &zeroFile, zeroSize.rows, zeroSize.cols);
+        // Frames that cannot fit are refused before anything is read or changes.
+        int threads = set0Threads(zeroFile, zeroSize.rows, zeroSize.cols, reference ? 1 : 0);
+        try {
+            baseline = makeBaseline(window.noOffset ? nullptr : &zeroFile, zeroSize.rows, zeroSize.cols);
+        } catch (const std::exception& e) {
+            if (!window.noOffset) status(errorIn(zeroFile, e));
+            throw;
+        }
         const int count = state.FileCount;
         if (!window.automatic)
             say(std::to_string(count) + " files found. Checking data may take several minutes");
@@ -48,7 +61,10 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         // The scan for the largest value, at the size of the entry before the selected frame.
         state.GlobalMax = -1000000;
         const long long frame = core::textToInt(window.frameField);
-        const core::MatrixTextSize size = window.sizeOf(entry(window.series, frame - 1));
+        const std::filesystem::path& sizeFile = entry(window.series, frame - 1);
+        const core::MatrixTextSize size = window.sizeOf(sizeFile);
+        if (size.rows != zeroSize.rows || size.cols != zeroSize.cols)
+            threads = set0Threads(sizeFile, size.rows, size.cols, reference ? 1 : 0);
         ProgressWindow progress{window};
         if (window.progressOpen) {
             window.progressOpen(count);
@@ -60,16 +76,23 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         const Series scanned(window.series.begin(),
                              window.series.begin() + std::clamp<long long>(count, 0, window.series.size()));
         int position = 1;
-        const SeriesMaximum maximum = scanSeriesMaximum(
-            scanned, size.rows, size.cols, baseline,
-            [&](int f) {
-                if (f < count - 1 && window.progressStep) {
-                    ++position;
-                    window.progressStep(position,
-                                        "File " + std::to_string(position) + " of " + std::to_string(count));
-                }
-            },
-            reference);
+        int failed = -1;
+        SeriesMaximum maximum;
+        try {
+            maximum = scanSeriesMaximum(
+                scanned, size.rows, size.cols, baseline,
+                [&](int f) {
+                    if (f < count - 1 && window.progressStep) {
+                        ++position;
+                        window.progressStep(position, "File " + std::to_string(position) + " of " +
+                                                          std::to_string(count));
+                    }
+                },
+                reference, threads, &failed);
+        } catch (const std::exception& e) {
+            if (failed >= 0) status(errorIn(scanned[static_cast<size_t>(failed)], e));
+            throw;
+        }
         state.GlobalMax = maximum.GlobalMax;
         if (count > static_cast<long long>(window.series.size()))
             entry(window.series, static_cast<long long>(window.series.size()));

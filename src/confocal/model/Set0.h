@@ -30,7 +30,9 @@ struct Set0Window {
 
 // "Set 0": the baseline frames of the chosen entry (entry 0 with "No offset" or in an automatic run; zeros
 // with "No offset"), then the scan of the series for its largest value, which goes into GlobalMax and the
-// frame selector. With no entry selected and neither "No offset" nor automatic: "No selected file".
+// frame selector. With no entry selected and neither "No offset" nor automatic: "No selected file". Frames
+// whose size does not fit in memory are refused before the baseline changes (frames of the scan's size,
+// when it differs, before the scan); a frame file that cannot be read is named in the status line.
 void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool reference = false);
 
 } // namespace zendral::confocal
