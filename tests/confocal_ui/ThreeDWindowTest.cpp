@@ -9,6 +9,7 @@
 #include "confocal/ui/ProgressWindows.h"
 #include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 #include "shell/PaintNow.h"
 #include "simulation/model/FrameFile.h"
@@ -89,6 +90,18 @@ private slots:
         QVERIFY(automatic);
         QCOMPARE(automatic->seriesList->item(2)->text(),
                  s.program->mainWindow->workingFolder() + "/Buffer_Ca2.txt");
+        // A list of more names than the memory holds (an Auto run with Nt = 2147483647 that stopped early)
+        // is refused at once, naming Nt, before anything changes.
+        s.context.simulation.params.Nt = 2147483647;
+        s.context.confocal.ZeroSet = true;
+        const core::AvailableMemorySource saved = core::availableMemorySource();
+        core::availableMemorySource() = [] { return std::uint64_t{1} << 30; };
+        QCOMPARE(s.open(*dialogs_, {}), automatic);
+        core::availableMemorySource() = saved;
+        QVERIFY(
+            dialogs_->lastMessage().startsWith("The automatic frame list of Nt = 2147483647 files needs "));
+        QVERIFY(dialogs_->lastMessage().endsWith(" of memory, more than the 1.0 GB this machine can give"));
+        QVERIFY(s.context.confocal.ZeroSet);
     }
 
     void refusalsBeforeABaseline() {

@@ -7,6 +7,7 @@
 #include "confocal/ui/ProgressWindows.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 #include "core/Rounding.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
@@ -36,6 +37,7 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidge
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , context_(context)
     , links_(std::move(links)) {
+    if (automatic()) requireAutomaticList();
     setWindowTitle(QStringLiteral("Zendral -3D"));
     QFont tahoma(QStringLiteral("DejaVu Sans"));
     tahoma.setPixelSize(11);
@@ -237,6 +239,17 @@ ThreeDWindow::~ThreeDWindow() = default;
 
 bool ThreeDWindow::automatic() const {
     return links_.autoTicked() && context_.confocal.AutoRunFlag;
+}
+
+void ThreeDWindow::requireAutomaticList() const {
+    // The automatic list names Nt files. Per name: its text in the list of chosen names and in the list's
+    // item (two bytes a character each, with their headers), and the paths that "Set 0" and the laser scan
+    // make of the list.
+    const int Nt = context_.simulation.params.Nt;
+    const auto length = static_cast<std::uint64_t>(links_.workingFolder().size()) + 24;
+    const std::uint64_t perName = 7 * length + 450;
+    core::requireMemory(core::saturatingMultiply(static_cast<std::uint64_t>(std::max(Nt, 0)), perName),
+                        "The automatic frame list of Nt = " + std::to_string(Nt) + " files");
 }
 
 void ThreeDWindow::placeControls() {

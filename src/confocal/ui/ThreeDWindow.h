@@ -130,6 +130,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Refuses, before anything changes, an automatic list of more names than the memory holds.
+    void requireAutomaticList() const;
     void placeControls();
     void selectView(int index);
     // The fibre volume of entry n, read at its own size, and convolved when "Conv." is ticked.
