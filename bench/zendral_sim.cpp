@@ -4,6 +4,7 @@
 //   zendral-sim --out DIR [--params FILE] [--off LIST] [--seed N] [--solver band|dense]
 
 #include "core/Errors.h"
+#include "core/Folders.h"
 #include "core/Random.h"
 #include "core/TextFile.h"
 #include "simulation/model/ParameterFile.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(env.workingFolder);
 
         simulation::checkRunGrid(session.params, session.state, env.solver);
+        const core::FolderLock lock(env.workingFolder);
         simulation::beginRun(session, env);
         simulation::RunProgress progress;
         const std::string log = simulation::performRun(session, env, progress);

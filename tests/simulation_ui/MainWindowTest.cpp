@@ -5,6 +5,7 @@
 #include "app/Regional.h"
 #include "app/StartUp.h"
 #include "confocal/ui/LaserParametersWindow.h"
+#include "core/Folders.h"
 #include "core/TextFile.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/PaintNow.h"
@@ -243,6 +244,26 @@ private slots:
         QVERIFY(s.context.windows.latest<RunProgressWindow>() == nullptr); // released on the error too
         QCOMPARE(s.context.simulation.RunNumber, 1);
         QVERIFY(s.main()->logView->toPlainText().startsWith(" ________  Run # 1"));
+    }
+
+    // Two runs into one folder: while another run holds the working folder, "Run" is refused with a
+    // message naming it, before anything changes; once that run ends, the next one goes ahead.
+    void runIntoAFolderAnotherRunHolds() {
+        Started s(folder_.path());
+        s.smallGrid();
+        const QString folder = s.main()->workingFolder();
+        {
+            const core::FolderLock otherRun(folder.toStdString());
+            s.main()->runButton->click();
+            QCOMPARE(dialogs_->lastMessage(), "Another run is writing into the folder \"" + folder +
+                                                  "\"; wait until it ends, or choose another folder");
+            QVERIFY(!s.context.confocal.AutoRunFlag);
+            QCOMPARE(s.context.simulation.RunNumber, 0);
+            QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        }
+        s.main()->runButton->click();
+        QCOMPARE(s.context.simulation.RunNumber, 1);
+        QVERIFY(QFile::exists(QDir(folder).filePath("Buffer_Ca2.txt")));
     }
 
     void autoRunWithTheSaveDialogCancelled() {

@@ -1,5 +1,6 @@
 #include "simulation/ui/MainWindow.h"
 
+#include "core/Folders.h"
 #include "core/TextConvert.h"
 #include "shell/ErrorHandler.h"
 #include "shell/NewFolderDialog.h"
@@ -278,6 +279,9 @@ void MainWindow::run() {
     // A grid the equations cannot work on, or one that cannot fit in memory, is refused before anything
     // else happens.
     checkRunGrid(session.params, session.state, env.solver);
+    // Two runs into one folder would mix their frames: the folder stays locked until this run, and the
+    // chain of an automatic run after it, ends; a run into a folder that another run holds is refused.
+    const core::FolderLock lock(env.workingFolder);
     beginRun(session, env);
 
     if (autoBox->isChecked() && context_.confocal.AutoRunFlag && !links_.beforeAutomaticRun(*this)) return;
