@@ -10,6 +10,9 @@
 //   the same table and the same error.
 // The straightforward scans run only on the smallest inputs, where they stay cheap.
 // - The data file sizes as one line per frame of K + 1 values and reads back as the table.
+// - Frames beyond the bounds go through "Set 0" alone, under a small memory (1 MB): when the baseline's
+//   size needs more, it is refused before anything is read, naming the file (a ragged frame of one long
+//   row and many short ones sizes as far more cells than it holds).
 
 #include "FuzzSupport.h"
 
@@ -18,6 +21,7 @@
 #include "confocal/model/Set0.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 
 #include <algorithm>
@@ -39,6 +43,7 @@ constexpr int kMaxColumns = 24;
 // position of every frame: they run only up to this many frame cells and shell samplings.
 constexpr long long kReferenceCells = 64;
 constexpr long long kReferenceSamplings = 1;
+constexpr std::uint64_t kSmallMemory = 1 << 20;
 
 struct Set0Outcome {
     ConfocalState state;
@@ -96,7 +101,7 @@ std::optional<std::string> fileText(const std::filesystem::path& path) {
 struct ScanOutcome {
     std::optional<LaserScanResult> result;
     std::string error;
-    std::vector<std::optional<std::string>> files; // log, data file, slice files
+    std::vector<std::optional<std::string>> files; // log, data file, partial log, slice files
 };
 
 ScanOutcome runLaser(const Series& series, int R, int C, const Baseline& baseline, const LaserParameters& p,
@@ -119,13 +124,18 @@ ScanOutcome runLaser(const Series& series, int R, int C, const Baseline& baselin
     in.reference = reference;
     ScanOutcome out;
     ConvolutionExtremes extremes;
+    const std::string partial = partialLogName(base.string());
     try {
         out.result = laserScan(in, extremes);
     } catch (const core::ZendralError& e) {
+        // The same words for both ways: the name of the log a stopped scan keeps is its own.
         out.error = e.what();
+        if (const size_t at = out.error.find(partial); at != std::string::npos)
+            out.error.replace(at, partial.size(), "PARTIAL");
     }
     out.files.push_back(fileText(base.string() + ".txt"));
     out.files.push_back(fileText(base.string() + "_OnlyData.txt"));
+    out.files.push_back(fileText(partial));
     for (size_t f = 0; f < series.size(); ++f)
         out.files.push_back(fileText(fuzz::scratchFolder() / (name + "Conv" + std::to_string(f) + ".txt")));
     return out;
@@ -171,13 +181,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clearScratch();
     const std::vector<std::string_view> texts = fuzz::split(input.rest(), '\f', n);
     Series series;
+    std::vector<core::MatrixTextSize> sizes;
     long long cells = 0;
+    bool beyond = false;
     for (int f = 0; f < n; ++f) {
         const std::string_view text = f < static_cast<int>(texts.size()) ? texts[f] : std::string_view();
         const core::MatrixTextSize s = core::measureMatrixText(text);
-        if (s.rows > kMaxRows || s.cols > kMaxColumns) return 0;
+        beyond = beyond || s.rows > kMaxRows || s.cols > kMaxColumns;
         cells = std::max(cells, static_cast<long long>(s.rows) * s.cols);
+        sizes.push_back(s);
         series.push_back(fuzz::scratchFile("frame" + std::to_string(f) + ".txt", text));
+    }
+    if (beyond) {
+        const core::AvailableMemorySource saved = core::availableMemorySource();
+        core::availableMemorySource() = [] { return kSmallMemory; };
+        const Set0Outcome big = runSet0(series, selected, noOffset, automatic, frameField, false);
+        core::availableMemorySource() = saved;
+        if (selected < 0 && !noOffset && !automatic) return 0; // "No selected file"
+        const int zero = noOffset || automatic ? 0 : selected;
+        const core::MatrixTextSize& s = sizes[static_cast<size_t>(zero)];
+        const bool refused = big.error.starts_with("\"Set 0\" on frames the size of \"" +
+                                                   series[static_cast<size_t>(zero)].string() + "\"");
+        FUZZ_CHECK(refused == (set0Memory(s.rows, s.cols, 1) > kSmallMemory),
+                   "Set 0 on frames of " + std::to_string(s.rows) + " x " + std::to_string(s.cols) + ": " +
+                       big.error);
+        FUZZ_CHECK(!refused || (!big.state.ZeroSet && big.baseline.ZeroFrame.empty()),
+                   "a refused Set 0 changed the baseline");
+        return 0;
     }
 
     // The scan as the program starts it: the size of the series' first file.

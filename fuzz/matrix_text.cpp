@@ -9,12 +9,16 @@
 // - For texts without "+" the plotter adds exactly the values the reader stores, at their row and column,
 //   or fails with the same message; the surface then answers every grid cell with its point.
 // - The file routines give what the routines on text give.
+// - Under a small memory (1 MB), a size whose matrix is larger than both its text and that memory is
+//   refused before anything is read, with the reader's message; no other size is (a ragged text of one
+//   long row and many short ones sizes as far more cells than it holds).
 
 #include "FuzzSupport.h"
 
 #include "analysis/model/Analysis.h"
 #include "core/Errors.h"
 #include "core/MatrixText.h"
+#include "core/MemoryBudget.h"
 
 #include <algorithm>
 #include <optional>
@@ -43,14 +47,20 @@ struct ReadShape {
     }
 };
 
-// The reader's result, or the message it ends with; conversion errors apart from others.
+constexpr std::uint64_t kMemory = 1 << 20;
+
+// The reader's result, or the message it ends with; conversion errors and memory refusals apart from
+// others.
 struct ReadOutcome {
     std::optional<core::TMatrix> matrix;
     std::string error;
     bool conversionError = false;
+    bool memoryRefused = false;
 };
 
 ReadOutcome readAt(std::string_view text, int rows, int cols) {
+    const std::uint64_t bytes = std::uint64_t(std::max(rows, 0)) * std::uint64_t(std::max(cols, 0)) * 8;
+    const bool refusal = bytes > text.size() && bytes > kMemory;
     ReadOutcome out;
     try {
         out.matrix = core::readMatrixText(text, rows, cols, "fuzz.txt");
@@ -61,7 +71,12 @@ ReadOutcome readAt(std::string_view text, int rows, int cols) {
         out.conversionError = true;
     } catch (const core::ZendralError& e) {
         out.error = e.what();
+        out.memoryRefused = out.error.starts_with("Reading \"fuzz.txt\" as " + std::to_string(rows) +
+                                                  " rows of " + std::to_string(cols) + " values needs ");
     }
+    FUZZ_CHECK(out.memoryRefused == refusal,
+               "a read at " + std::to_string(rows) + " x " + std::to_string(cols) +
+                   (refusal ? " is not refused: " + out.error : " is refused: " + out.error));
     return out;
 }
 
@@ -72,6 +87,7 @@ std::string sizeText(int rows, int cols) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    core::availableMemorySource() = [] { return kMemory; };
     fuzz::FuzzInput input(data, size);
     const int askedRows = input.inRange(0, 40);
     const int askedCols = input.inRange(0, 40);
@@ -96,15 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cols = std::max(cols, shape.openCount);
     }
     const ReadOutcome atSize = readAt(text, rows, cols);
-    if (!plus && !atSize.matrix && !atSize.conversionError)
+    if (!plus && !atSize.matrix && !atSize.conversionError && !atSize.memoryRefused)
         fail("the size routine gives " + sizeText(measured.rows, measured.cols) +
              " but the reader needs more: " + atSize.error);
 
     if (atSize.matrix) {
         // A larger size changes nothing of what was read.
         const ReadOutcome larger = readAt(text, rows + 2, cols + 3);
-        FUZZ_CHECK(larger.matrix.has_value(), "a larger size fails: " + larger.error);
-        for (int r = 0; r < rows + 2; ++r)
+        FUZZ_CHECK(larger.matrix.has_value() || larger.memoryRefused, "a larger size fails: " + larger.error);
+        for (int r = 0; larger.matrix && r < rows + 2; ++r)
             for (int c = 0; c < cols + 3; ++c) {
                 const double expected = r < rows && c < cols ? (*atSize.matrix)[r][c] : 0.0;
                 FUZZ_CHECK(fuzz::sameValue((*larger.matrix)[r][c], expected),
@@ -122,8 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!plus) {
         const ReadOutcome wide = readAt(text, shape.rows + 1, shape.widest);
-        FUZZ_CHECK(wide.matrix || wide.conversionError, "the reader refuses its own shape: " + wide.error);
-        FUZZ_CHECK(plotError == wide.error, "plotter: '" + plotError + "', reader: '" + wide.error + "'");
+        FUZZ_CHECK(wide.matrix || wide.conversionError || wide.memoryRefused,
+                   "the reader refuses its own shape: " + wide.error);
+        FUZZ_CHECK(wide.memoryRefused || plotError == wide.error,
+                   "plotter: '" + plotError + "', reader: '" + wide.error + "'");
         if (wide.matrix) {
             FUZZ_CHECK(static_cast<long long>(series.count()) == shape.values,
                        "the plotter adds another count");
