@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace zendral::core {
@@ -39,9 +42,10 @@ private:
 };
 
 // The file a write replaces: for a symbolic link the file it names, so that the link stays a link.
-// refusal is the errno with which creating the file would fail: a name longer than the folder takes, a
-// missing folder, a folder of that name, a folder or an existing file the process may not write (a
-// read-only file is not replaced behind its owner's back); 0 when the name can take a text.
+// refusal is the errno with which creating the file would fail: a name longer than a folder takes, a
+// folder of that name, an existing file the process may not write (a read-only file is not replaced
+// behind its owner's back) and, when the folder is looked at too, a missing folder or one the process
+// may not write (making the text in it reports those anyway); 0 when the name can take a text.
 struct Target {
     std::filesystem::path path;
     int refusal = 0;
@@ -50,11 +54,9 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-Target targetOf(const std::filesystem::path& path) {
+Target targetOf(const std::filesystem::path& path, bool folderToo) {
     Target target{path, 0};
-    const long longestName = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
-    if (path.filename().native().size() > static_cast<size_t>(longestName > 0 ? longestName : NAME_MAX) ||
-        path.native().size() >= PATH_MAX) {
+    if (path.filename().native().size() > NAME_MAX || path.native().size() >= PATH_MAX) {
         target.refusal = ENAMETOOLONG;
         return target;
     }
@@ -64,8 +66,9 @@ Target targetOf(const std::filesystem::path& path) {
             std::error_code error;
             std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
             if (!error) target.path = std::move(resolved);
+            if (::stat(target.path.c_str(), &status) != 0) status.st_mode = 0;
         }
-        if (::stat(target.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
             target.refusal = EISDIR;
             return target;
         }
@@ -77,7 +80,7 @@ Target targetOf(const std::filesystem::path& path) {
         target.refusal = errno;
         return target;
     }
-    // The text is made in the file's folder, which must take files.
+    if (!folderToo) return target;
     const std::filesystem::path folder = folderOf(target.path);
     if (::stat(folder.c_str(), &status) != 0)
         target.refusal = errno;
@@ -88,13 +91,56 @@ Target targetOf(const std::filesystem::path& path) {
     return target;
 }
 
-// The hidden name beside target that a text takes before it takes target's: ".NAME.<process>-<counter>.tmp".
+// The machine's name, which hidden names carry with the process's number: a process on another machine
+// that shares the folder may have the number of a process that has ended here.
+const std::string& hostName() {
+    static const std::string name = [] {
+        char host[256] = {};
+        return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+    }();
+    return name;
+}
+
+// The hidden name beside target that a text takes before it takes target's:
+// ".NAME.<machine>-<process>-<counter>.tmp", NAME cut so that the whole fits in a folder.
 std::filesystem::path hiddenName(const std::filesystem::path& target) {
     static std::atomic<unsigned long long> counter{0};
+    const std::string mark = "." + hostName() + "-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1)) + ".tmp";
     std::string name = target.filename().string();
-    if (name.size() > 200) name.resize(200); // leaves room within the longest name a folder takes
-    return target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter.fetch_add(1)) + ".tmp");
+    if (name.size() + mark.size() > 254) name.resize(254 - std::min<size_t>(mark.size(), 254));
+    return target.parent_path() / ("." + name + mark);
+}
+
+// A process that ends between giving a text its hidden name and putting it in place (microseconds, but a
+// run writes hundreds of files) leaves the hidden file behind. The first write of a process into a folder
+// removes those of processes of this machine that have ended.
+void removeLeftTexts(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder.string()).second) return;
+    }
+    const std::string machine = "." + hostName() + "-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 2 || name[0] != '.' || !name.ends_with(".tmp")) continue;
+        // ".NAME" + machine + "<process>-<counter>.tmp"
+        const std::string_view rest(name.data(), name.size() - 4);
+        const size_t counterDash = rest.rfind('-');
+        if (counterDash == std::string_view::npos || counterDash == 0) continue;
+        const size_t processDash = rest.rfind('-', counterDash - 1);
+        if (processDash == std::string_view::npos || processDash + 1 == counterDash) continue;
+        const std::string_view process = rest.substr(processDash + 1, counterDash - processDash - 1);
+        if (process.find_first_not_of("0123456789") != std::string_view::npos ||
+            !rest.substr(0, processDash + 1).ends_with(machine) || process.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(process)));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fileSystemCalls().unlink(entry.path().c_str());
+    }
 }
 
 // Opens the file that a write fills: one without a name where the file system has them, otherwise a
@@ -189,7 +235,7 @@ FileSystemCalls& fileSystemCalls() {
 }
 
 void checkFileName(const std::filesystem::path& path, WriteErrors errors) {
-    if (const int refusal = targetOf(path).refusal) {
+    if (const int refusal = targetOf(path, true).refusal) {
         if (errors == WriteErrors::Stream)
             throw ZendralError(cannotCreateFileMessage(path.string(), std::strerror(refusal)));
         throw ioErrorFromErrno(refusal);
@@ -205,9 +251,10 @@ void writeWholeFile(const std::filesystem::path& path, std::string_view content,
 LineWriter::LineWriter(const std::filesystem::path& path, WriteErrors errors)
     : named_(path)
     , errors_(errors) {
-    Target target = targetOf(path);
+    Target target = targetOf(path, false);
     path_ = std::move(target.path);
     if (target.refusal) cannotCreate(target.refusal);
+    removeLeftTexts(folderOf(path_));
     fd_ = createTemporary(path_, temporary_);
     if (fd_ < 0) cannotCreate(errno);
 }
@@ -258,7 +305,7 @@ void LineWriter::close() {
 bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
     if (fd_ < 0) return false;
     try {
-        Target target = targetOf(other);
+        Target target = targetOf(other, false);
         if (target.refusal) {
             discard();
             return false;

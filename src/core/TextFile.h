@@ -39,12 +39,13 @@ enum class WriteErrors {
 };
 
 // Files are written whole or not at all: the text goes to a file without a name in the same folder
-// (where the file system has none, to a hidden file ".NAME." followed by the process and a counter, so
-// that writers in several threads or processes never meet), which takes the file's name only once
-// everything is written. A process that ends in the middle of a write leaves nothing behind; a failure
-// at any step leaves a file of that name as it was. Messages name the file, not the hidden one. A new
-// file gets the permissions 0666 less the process's umask; an existing file that the process may not
-// write is refused as before.
+// (where the file system has none, to a hidden file ".NAME." followed by the machine, the process and a
+// counter, so that writers in several threads or processes never meet), which takes the file's name only
+// once everything is written, through that hidden name. A process that ends in the middle of a write
+// leaves nothing behind, and what one leaves between naming its text and putting it in place goes at the
+// next process's first write into that folder; a failure at any step leaves a file of that name as it was.
+// Messages name the file, not the hidden one. A new file gets the permissions 0666 less the process's umask;
+// an existing file that the process may not write is refused as before.
 
 // Refuses, as creating the file would, a name that cannot take a text: a name longer than its folder
 // allows, a folder of that name, a missing folder, a file or folder the process may not write. Writers

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -313,6 +314,32 @@ TEST_F(TextFileTest, AKilledWriterLeavesNothing) {
         ::close(fd);
     EXPECT_EQ(names(), std::vector<std::string>{"big.txt"});
     EXPECT_EQ(readWholeFile(folder_ / "big.txt"), "earlier");
+}
+
+// What a process of this machine that has ended left between naming a text and putting it in place goes
+// at the first write into that folder; the hidden texts of live processes, of other machines and files
+// of other names stay.
+TEST_F(TextFileTest, TextsLeftByEndedProcessesGo) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    auto hidden = [&](const std::string& machine, pid_t pid) {
+        return ".Buffer_Ca7.txt." + machine + "-" + std::to_string(pid) + "-3.tmp";
+    };
+    const std::vector<std::string> left = {hidden(host, ended), hidden(host, ::getpid()),
+                                           hidden(host, ::getppid()), hidden("elsewhere", ended),
+                                           ".notes.tmp"};
+    for (const std::string& name : left)
+        std::ofstream(folder_ / name) << "text";
+    std::vector<std::string> expected(left.begin() + 1, left.end());
+    expected.push_back("new.txt");
+    std::sort(expected.begin(), expected.end());
+
+    // This process's first write into the folder.
+    writeWholeFile(folder_ / "new.txt", "new", WriteErrors::Stream);
+    EXPECT_EQ(names(), expected);
 }
 
 // Writers in several threads, into one folder and even onto one file, never share a hidden file: each
