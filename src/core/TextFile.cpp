@@ -49,6 +49,7 @@ private:
 struct Target {
     std::filesystem::path path;
     int refusal = 0;
+    bool exists = false;
 };
 std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -62,6 +63,7 @@ Target targetOf(const std::filesystem::path& path, bool folderToo) {
     }
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
+        target.exists = true;
         if (S_ISLNK(status.st_mode)) {
             std::error_code error;
             std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
@@ -253,6 +255,7 @@ LineWriter::LineWriter(const std::filesystem::path& path, WriteErrors errors)
     , errors_(errors) {
     Target target = targetOf(path, false);
     path_ = std::move(target.path);
+    replaces_ = target.exists;
     if (target.refusal) cannotCreate(target.refusal);
     removeLeftTexts(folderOf(path_));
     fd_ = createTemporary(path_, temporary_);
@@ -312,6 +315,7 @@ bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
         }
         named_ = other;
         path_ = std::move(target.path);
+        replaces_ = target.exists;
         close();
         return true;
     } catch (...) {
@@ -320,53 +324,82 @@ bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
 }
 
 void closeTogether(std::initializer_list<LineWriter*> files) {
-    auto discardAll = [&files] {
-        for (LineWriter* file : files)
-            if (file) file->discard();
-    };
-    // Every text takes its hidden name and is closed: a quota found full only when the data leaves fails
-    // here.
-    for (LineWriter* file : files) {
-        if (!file || file->fd_ < 0) continue;
-        if (const int err = nameTemporary(file->fd_, file->path_, file->temporary_)) {
-            discardAll();
-            file->cannotCreate(err);
+    const size_t n = files.size();
+    LineWriter* const* file = files.begin();
+    enum class Placed { No, Renamed, Swapped, Linked };
+    std::vector<Placed> placed(n, Placed::No);
+    // Puts back every file placed so far and drops every text.
+    auto undo = [&] {
+        for (size_t i = n; i-- > 0;) {
+            if (placed[i] == Placed::Linked)
+                fileSystemCalls().unlink(file[i]->path_.c_str());
+            else if (placed[i] != Placed::No)
+                takeBack(file[i]->temporary_, file[i]->path_, placed[i] == Placed::Swapped);
         }
-        const int fd = file->fd_;
-        file->fd_ = -1;
+        for (size_t i = 0; i < n; ++i)
+            if (file[i]) file[i]->discard();
+    };
+    // The hidden name, then the close: a quota found full only when the data leaves fails there.
+    auto nameAndClose = [&](LineWriter* f) {
+        if (const int err = nameTemporary(f->fd_, f->path_, f->temporary_)) {
+            undo();
+            f->cannotCreate(err);
+        }
+        const int fd = f->fd_;
+        f->fd_ = -1;
         if (fileSystemCalls().close(fd) != 0) {
             const int err = errno;
-            discardAll();
-            file->failedWrite(err);
+            undo();
+            f->failedWrite(err);
         }
+    };
+    // First every text that replaces a file is named and closed. An unnamed text whose file did not exist
+    // when the writer started takes the file's name itself, in the second step, which saves a rename.
+    std::vector<bool> direct(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        LineWriter* f = file[i];
+        if (!f || f->fd_ < 0) continue;
+        if (f->temporary_.empty() && !f->replaces_)
+            direct[i] = true;
+        else
+            nameAndClose(f);
     }
     // Then every text takes its file's name; a step that fails puts back the ones before it.
-    std::vector<bool> swapped;
-    size_t placed = 0;
-    for (LineWriter* file : files) {
-        if (!file || file->temporary_.empty()) {
-            swapped.push_back(false);
-            ++placed;
-            continue;
-        }
-        bool swap = false;
-        if (const int err = putInPlace(file->temporary_, file->path_, swap)) {
-            for (size_t i = placed; i-- > 0;) {
-                LineWriter* done = files.begin()[i];
-                if (done && !done->temporary_.empty()) takeBack(done->temporary_, done->path_, swapped[i]);
+    for (size_t i = 0; i < n; ++i) {
+        LineWriter* f = file[i];
+        if (!f) continue;
+        if (direct[i]) {
+            const int fd = f->fd_;
+            if (fileSystemCalls().link(fd, f->path_.c_str()) == 0) {
+                placed[i] = Placed::Linked;
+                f->fd_ = -1;
+                if (fileSystemCalls().close(fd) != 0) {
+                    const int err = errno;
+                    undo();
+                    f->failedWrite(err);
+                }
+                continue;
             }
-            discardAll();
-            file->cannotCreate(err);
+            if (errno != EEXIST) {
+                const int err = errno;
+                undo();
+                f->cannotCreate(err);
+            }
+            nameAndClose(f); // a file of that name came meanwhile: replaced like any other
         }
-        swapped.push_back(swap);
-        ++placed;
+        if (f->temporary_.empty()) continue;
+        bool swapped = false;
+        if (const int err = putInPlace(f->temporary_, f->path_, swapped)) {
+            undo();
+            f->cannotCreate(err);
+        }
+        placed[i] = swapped ? Placed::Swapped : Placed::Renamed;
     }
     // The earlier texts, now at the hidden names, go.
-    for (size_t i = 0; i < files.size(); ++i) {
-        LineWriter* file = files.begin()[i];
-        if (!file) continue;
-        if (swapped[i]) fileSystemCalls().unlink(file->temporary_.c_str());
-        file->temporary_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (!file[i]) continue;
+        if (placed[i] == Placed::Swapped) fileSystemCalls().unlink(file[i]->temporary_.c_str());
+        file[i]->temporary_.clear();
     }
 }
 

@@ -85,6 +85,7 @@ private:
     std::filesystem::path named_;     // the name as the caller gave it, for messages
     std::filesystem::path path_;      // the file that takes the text
     std::filesystem::path temporary_; // the hidden name of the text, once it has one
+    bool replaces_ = false;           // a file of that name existed when the writer started
     WriteErrors errors_;
     int fd_ = -1;
 };

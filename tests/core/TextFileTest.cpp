@@ -46,6 +46,12 @@ protected:
     FileSystemCalls saved_;
 };
 
+// The system's calls, taken when the program starts.
+const FileSystemCalls kSystemCalls = fileSystemCalls();
+const FileSystemCalls& saved() {
+    return kSystemCalls;
+}
+
 std::string messageOf(const std::function<void()>& f) {
     try {
         f();
@@ -153,17 +159,31 @@ TEST_F(TextFileTest, AFailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(messageOf([&] { readWholeFile(missing); }), "File not found");
 }
 
+// A text without a name takes a new file's name itself; one that replaces a file takes a hidden name beside
+// it first, which then changes places with the file.
 TEST_F(TextFileTest, TheTextIsWrittenBesideUnderAHiddenName) {
-    static std::string written;
+    static std::vector<std::string> linked, renamed;
+    fileSystemCalls().link = [](int fd, const char* name) {
+        linked.push_back(name);
+        return saved().link(fd, name);
+    };
     fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
-        written = from;
+        renamed.push_back(from);
         return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
     };
-    writeWholeFile(folder_ / "Buffer_Ca0.txt", "1", WriteErrors::Stream);
-    const std::filesystem::path hidden(written);
+    const auto file = folder_ / "Buffer_Ca0.txt";
+    writeWholeFile(file, "1", WriteErrors::Stream);
+    EXPECT_EQ(linked, std::vector<std::string>{file.string()});
+    EXPECT_TRUE(renamed.empty());
+    writeWholeFile(file, "2", WriteErrors::Stream);
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_EQ(renamed, std::vector<std::string>{linked[1]});
+    const std::filesystem::path hidden(linked[1]);
     EXPECT_EQ(hidden.parent_path(), folder_);
     EXPECT_EQ(hidden.filename().string().substr(0, 16), ".Buffer_Ca0.txt.");
     EXPECT_EQ(hidden.extension(), ".tmp");
+    EXPECT_EQ(readWholeFile(file), "2");
+    EXPECT_EQ(names(), std::vector<std::string>{"Buffer_Ca0.txt"});
 }
 
 // Where the file system has no unnamed files, the text goes to the hidden file.
