@@ -38,17 +38,19 @@ enum class WriteErrors {
     InputOutput,
 };
 
-// Files are written whole or not at all: the text goes to a file without a name in the same folder
-// (where the file system has none, to a hidden file ".NAME." followed by the machine, the process and a
-// counter, so that writers in several threads or processes never meet), which takes the file's name only
-// once everything is written, through that hidden name. A process that ends in the middle of a write
-// leaves nothing behind, and what one leaves between naming its text and putting it in place goes at the
-// next process's first write into that folder; a failure at any step leaves a file of that name as it was.
-// Messages name the file, not the hidden one. A new file gets the permissions 0666 less the process's umask;
-// an existing file that the process may not write is refused as before.
+// Files are written whole or not at all: the text goes to a file without a name in the same folder,
+// which takes the file's name only once everything is written: a new file's name directly, or, to
+// replace a file, a hidden name ".NAME." followed by the machine, the process and a counter (so that
+// writers in several threads or processes never meet), which then changes places with the file. Where
+// the file system has no files without a name, the text goes to the hidden file from the start. A process
+// that ends in the middle of a write leaves nothing behind, and what one leaves between naming its text
+// and putting it in place goes at the next process's first write into that folder; a failure at any step
+// leaves a file of that name as it was. Messages name the file, not the hidden one. A new file gets the
+// permissions 0666 less the process's umask; an existing file that the process may not write is refused
+// as before.
 
-// Refuses, as creating the file would, a name that cannot take a text: a name longer than its folder
-// allows, a folder of that name, a missing folder, a file or folder the process may not write. Writers
+// Refuses, as creating the file would, a name that cannot take a text: a name longer than a folder takes,
+// a folder of that name, a missing folder, a file or folder the process may not write. Writers
 // check their names when they start; a set of files checks them all before the first is written.
 void checkFileName(const std::filesystem::path& path, WriteErrors errors);
 
