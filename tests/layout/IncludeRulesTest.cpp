@@ -1,6 +1,6 @@
 // The layers of src/ as the includes show them: the models and core know nothing of Qt or of windows, the
 // shell and the chart pack know no window, no subsystem's windows include another's, only the program's
-// entry includes app/, and no header includes itself through others.
+// entry includes app/, no header includes itself through others, and no two units need each other.
 
 #include <gtest/gtest.h>
 
@@ -75,41 +75,68 @@ TEST(IncludeRules, WindowsReachEachOtherOnlyThroughTheProgramsEntry) {
         const auto [top, layer] = placeOf(file);
         for (const std::string& header : source.project) {
             const auto [includedTop, includedLayer] = placeOf(header);
-            if (top != "app") EXPECT_NE(includedTop, "app") << file << " includes " << header;
-            if (layer == "ui" && includedLayer == "ui")
+            if (top != "app") {
+                EXPECT_NE(includedTop, "app") << file << " includes " << header;
+            }
+            if (layer == "ui" && includedLayer == "ui") {
                 EXPECT_EQ(includedTop, top) << file << " includes another subsystem's window " << header;
-            if (top == "shell" || top == "charts")
+            }
+            if (top == "shell" || top == "charts") {
                 EXPECT_NE(includedLayer, "ui") << file << " includes a window " << header;
-            if (top == "shell")
-                EXPECT_TRUE(includedTop != "charts" || includedLayer == "model") << file << " includes " << header;
+            }
+            if (top == "shell") {
+                EXPECT_TRUE(includedTop != "charts" || includedLayer == "model")
+                    << file << " includes " << header;
+            }
         }
     }
 }
 
-TEST(IncludeRules, NoIncludeCycle) {
+// Reports every cycle of a graph given as the edges out of each node.
+void expectNoCycle(const std::map<std::string, std::set<std::string>>& edges, const char* what) {
     enum class Mark { None, Open, Done };
     std::map<std::string, Mark> marks;
     std::vector<std::string> path;
-    std::function<void(const std::string&)> visit = [&](const std::string& file) {
-        Mark& mark = marks[file];
+    std::function<void(const std::string&)> visit = [&](const std::string& node) {
+        Mark& mark = marks[node];
         if (mark == Mark::Done) return;
         if (mark == Mark::Open) {
             std::string cycle;
-            for (auto it = std::find(path.begin(), path.end(), file); it != path.end(); ++it)
+            for (auto it = std::find(path.begin(), path.end(), node); it != path.end(); ++it)
                 cycle += *it + " -> ";
-            ADD_FAILURE() << "include cycle: " << cycle << file;
+            ADD_FAILURE() << what << " cycle: " << cycle << node;
             return;
         }
         mark = Mark::Open;
-        path.push_back(file);
-        if (const auto it = sources().find(file); it != sources().end())
-            for (const std::string& header : it->second.project)
-                visit(header);
+        path.push_back(node);
+        if (const auto it = edges.find(node); it != edges.end())
+            for (const std::string& next : it->second)
+                visit(next);
         path.pop_back();
-        marks[file] = Mark::Done;
+        marks[node] = Mark::Done;
     };
+    for (const auto& [node, next] : edges)
+        visit(node);
+}
+
+TEST(IncludeRules, NoIncludeCycle) {
+    std::map<std::string, std::set<std::string>> includes;
     for (const auto& [file, source] : sources())
-        visit(file);
+        includes[file].insert(source.project.begin(), source.project.end());
+    expectNoCycle(includes, "include");
+}
+
+// A unit is a header with its source file ("confocal/model/Blur" for Blur.h and Blur.cpp). The units of
+// the models and core build on each other in one direction only: when two need each other's parts, what
+// they share belongs in a unit of its own below both.
+TEST(IncludeRules, NoCycleBetweenModelUnits) {
+    auto unitOf = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
+    std::map<std::string, std::set<std::string>> uses;
+    for (const auto& [file, source] : sources())
+        if (isModel(file))
+            for (const std::string& header : source.project)
+                if (unitOf(header) != unitOf(file)) uses[unitOf(file)].insert(unitOf(header));
+    expectNoCycle(uses, "unit");
 }
 
 } // namespace

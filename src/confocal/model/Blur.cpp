@@ -11,16 +11,10 @@ namespace zendral::confocal {
 
 namespace {
 
-constexpr int kLateralTaps = 51, kAxialTaps = 119;
-
 // to[i] = from[index[i]] for i < count.
 void gather(const double* from, const int* index, int count, double* to) {
     for (int i = 0; i < count; ++i)
         to[i] = from[index[i]];
-}
-
-int lowerHalf(int n) {
-    return (n - 1) / 2;
 }
 
 using core::saturatingAdd;

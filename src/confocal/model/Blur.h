@@ -1,18 +1,13 @@
 #pragma once
 
-#include "confocal/model/Convolution.h"
 #include "confocal/model/Frames.h"
+#include "confocal/model/PointSpread.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace zendral::confocal {
-
-// A cell the blur leaves alone and does not keep: zero or not a number.
-inline bool emptyCell(double v) {
-    return v == 0 || v != v;
-}
 
 // The sizes of a blur of a volume of Nx × Na × Na cells: the lower halves end at Hx and Ha, a block of
 // lines holds L = Ha + 1 lines side by side, stored Lp apart (L rounded up to whole vectors).

@@ -16,22 +16,6 @@ using L = long double;
 
 namespace {
 
-constexpr int kLateralTaps = 51, kAxialTaps = 119;
-
-std::vector<double> gaussian(const std::vector<double>& positions, double centre, double fwhm) {
-    std::vector<double> w(positions.size());
-    const L ln4 = std::log(4.0L);
-    double sum = 0;
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const L d = L(positions[i]) - centre;
-        w[i] = static_cast<double>(std::exp(((ln4 * -2) * d) * d / (L(fwhm) * fwhm)));
-        sum += w[i];
-    }
-    for (double& x : w)
-        x = x / sum;
-    return w;
-}
-
 // Fills the empty cells before the first and after the last value of one line (count cells, stride apart).
 void extendLine(double* line, int count, std::ptrdiff_t stride) {
     int first = 0;
@@ -45,10 +29,6 @@ void extendLine(double* line, int count, std::ptrdiff_t stride) {
         --last;
     for (int i = last + 1; i < count; ++i)
         line[i * stride] = line[last * stride];
-}
-
-int lowerHalf(int n) {
-    return (n - 1) / 2;
 }
 
 // One pass, line by line as written: for each computed line, the padded line, the output cells with
@@ -94,21 +74,6 @@ void referencePass(Volume& v, int outerCount, int innerCount, int n, const std::
 
 } // namespace
 
-std::vector<double> psf_x_y(const std::vector<double>& positions) {
-    return gaussian(positions, 25, 21);
-}
-
-std::vector<double> psf_z(const std::vector<double>& positions) {
-    return gaussian(positions, 59, 52);
-}
-
-std::vector<double> kernelPositions(int count) {
-    std::vector<double> p(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        p[i] = i;
-    return p;
-}
-
 void replicate(Volume& v) {
     const int nx = v.nx(), na = v.na(), nb = v.nb();
     const std::ptrdiff_t sx = static_cast<std::ptrdiff_t>(na) * nb, sa = nb;
@@ -137,18 +102,6 @@ Volume array4dmult(const Volume& A, const Volume& B) {
                 pp[b] = pa[b] * pb[b];
         }
     return P;
-}
-
-void ConvolutionExtremes::merge(const ConvolutionExtremes& other) {
-    if (other.ConvMax > ConvMax) ConvMax = other.ConvMax;
-    if (other.ConvMin < ConvMin) ConvMin = other.ConvMin;
-}
-
-void requireConvolvable(int nx, int na, int nb) {
-    if (nx < 1 || na < 1 || na != nb)
-        throw core::ZendralError(
-            "The convolution needs a volume with cells along each index and as many along b as "
-            "along a");
 }
 
 void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress, bool reference) {

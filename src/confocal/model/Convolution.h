@@ -1,5 +1,6 @@
 #pragma once
 
+#include "confocal/model/PointSpread.h"
 #include "confocal/model/Volume.h"
 
 #include <filesystem>
@@ -9,13 +10,6 @@
 
 namespace zendral::confocal {
 
-// The point-spread kernels: Gaussian weights at the given positions, normalised to sum 1. The lateral
-// kernel has its centre at 25 and a full width at half maximum of 21 cells, the axial one 59 and 52.
-std::vector<double> psf_x_y(const std::vector<double>& positions);
-std::vector<double> psf_z(const std::vector<double>& positions);
-// The positions 0 … count - 1.
-std::vector<double> kernelPositions(int count);
-
 // Edge extension in place: along x, then a, then b, every empty cell (0 or NaN) before the first and
 // after the last value of its line takes that value.
 //     0 0 3 0 5 0  ->  3 3 3 0 5 5
@@ -24,31 +18,12 @@ void replicate(Volume& v);
 // Cell by cell A × B, sized by A.
 Volume array4dmult(const Volume& A, const Volume& B);
 
-// What a convolution shows while it works: three passes, each with its own bar.
-class ConvolutionProgress {
-public:
-    virtual ~ConvolutionProgress() = default;
-    virtual void passStart(char /*pass*/, int /*maximum*/) {}
-    virtual void passStep(char /*pass*/) {}
-    virtual void passEnd(char /*pass*/) {}
-};
-
-// The running extremes of every partial sum of every convolution.
-struct ConvolutionExtremes {
-    double ConvMax = -1000000;
-    double ConvMin = 1000000;
-    void merge(const ConvolutionExtremes& other);
-};
-
 // Blurs the volume in place with the point-spread function: support mask, edge extension, the X, Y and
 // Z passes (each computing the lines whose other two indices lie in their lower halves and copying
 // every result line to its three mirror images), then the product with the mask. Every partial sum of
 // the passes updates the extremes. Needs na() == nb() and at least one cell along each index.
 // reference: the straightforward line-by-line passes; otherwise the lines of a pass are computed side by
 // side, each cell with the same additions in the same order, so both give the same bytes.
-// The refusal of a volume the convolution cannot take (no cell along some index, nb different from na).
-void requireConvolvable(int nx, int na, int nb);
-
 void convolucion(Volume& v, ConvolutionExtremes& extremes, ConvolutionProgress* progress = nullptr,
                  bool reference = false);
 
