@@ -280,6 +280,7 @@ void LineWriter::failedWrite(int err) const {
 void LineWriter::discard() noexcept {
     if (fd_ >= 0) fileSystemCalls().close(fd_);
     fd_ = -1;
+    pending_.clear();
     if (!temporary_.empty()) {
         const int saved = errno;
         fileSystemCalls().unlink(temporary_.c_str());
@@ -288,9 +289,23 @@ void LineWriter::discard() noexcept {
     }
 }
 
+int LineWriter::flush() noexcept {
+    const int err = writeAll(fd_, pending_);
+    pending_.clear();
+    return err;
+}
+
 void LineWriter::write(std::string_view text) {
+    // Text gathered up to a block; a piece as large as a block goes out as it is.
+    constexpr size_t kBlock = 1 << 16;
     if (fd_ < 0) failedWrite(EBADF);
-    if (const int err = writeAll(fd_, text)) {
+    int err = 0;
+    if (pending_.size() + text.size() > kBlock) err = flush();
+    if (err == 0 && text.size() >= kBlock)
+        err = writeAll(fd_, text);
+    else if (err == 0)
+        pending_.append(text);
+    if (err != 0) {
         discard();
         failedWrite(err);
     }
@@ -353,6 +368,15 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             f->failedWrite(err);
         }
     };
+    // The gathered text of every file goes out first: a write that fails drops the whole set.
+    for (size_t i = 0; i < n; ++i) {
+        LineWriter* f = file[i];
+        if (!f || f->fd_ < 0) continue;
+        if (const int err = f->flush()) {
+            undo();
+            f->failedWrite(err);
+        }
+    }
     // First every text that replaces a file is named and closed. An unnamed text whose file did not exist
     // when the writer started takes the file's name itself, in the second step, which saves a rename.
     std::vector<bool> direct(n, false);

@@ -58,9 +58,12 @@ void checkFileName(const std::filesystem::path& path, WriteErrors errors);
 void writeWholeFile(const std::filesystem::path& path, std::string_view content, WriteErrors errors);
 
 // A text file written piece by piece (a log, each line as soon as it is complete, or a long text in
-// parts), reporting its failures in the given style. A write that fails drops what was written and keeps
-// the earlier file. close() gives the file its name; a writer that goes without close() (an error
-// elsewhere ended its work) drops its text.
+// parts), reporting its failures in the given style. Short pieces are gathered and go to the file in blocks
+// of 64 KB, so that a log of many lines costs few system calls; nothing of the text can be seen before the
+// file takes its name, so only the moment a failure is found changes (when a block goes out, at the
+// latest when the file is closed). A write that fails drops what was written and keeps the earlier file.
+// close() gives the file its name; a writer that goes without close() (an error elsewhere ended its work)
+// drops its text.
 class LineWriter {
 public:
     explicit LineWriter(const std::filesystem::path& path, WriteErrors errors = WriteErrors::InputOutput);
@@ -83,6 +86,8 @@ private:
     [[noreturn]] void cannotCreate(int err) const;
     [[noreturn]] void failedWrite(int err) const;
     void discard() noexcept;
+    // Writes the gathered text; 0, or the errno of the failure.
+    int flush() noexcept;
 
     std::filesystem::path named_;     // the name as the caller gave it, for messages
     std::filesystem::path path_;      // the file that takes the text
@@ -90,6 +95,7 @@ private:
     bool replaces_ = false;           // a file of that name existed when the writer started
     WriteErrors errors_;
     int fd_ = -1;
+    std::string pending_; // text gathered for the next block
 };
 
 // Gives every file of a set its name at once, when all their texts are complete: either every file takes

@@ -227,7 +227,8 @@ TEST_F(TextFileTest, LogTakesItsNameWhenClosed) {
     EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
     EXPECT_EQ(readWholeFile(folder_ / "log_partial.txt"), "partial\r\n");
 
-    // A write that fails drops the text: there is nothing to keep.
+    // A write that fails drops the text: there is nothing to keep. Short lines go out in blocks, so the
+    // failure shows when a block goes out, at the latest at close(); a text kept beside goes out then too.
     fileSystemCalls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
@@ -237,16 +238,53 @@ TEST_F(TextFileTest, LogTakesItsNameWhenClosed) {
                   LineWriter log(name);
                   try {
                       log.line("lost");
+                      log.close();
                   } catch (...) {
                       kept = log.keepAs(folder_ / "lost_partial.txt");
                       throw;
                   }
               }),
               "Disk full");
+    {
+        LineWriter log(name);
+        log.line("not kept either");
+        EXPECT_FALSE(log.keepAs(folder_ / "lost_partial.txt"));
+    }
+    EXPECT_EQ(messageOf([&] {
+                  LineWriter log(name);
+                  for (int i = 0; i < 20000; ++i)
+                      log.line("a line among many");
+              }),
+              "Disk full");
     fileSystemCalls() = saved_;
     EXPECT_FALSE(kept);
     EXPECT_EQ(readWholeFile(name), "first\r\nsecond\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"log.txt", "log_partial.txt"}));
+}
+
+// A log of many short lines goes to its file in a few large writes, with every byte in its place.
+TEST_F(TextFileTest, ShortLinesGoOutInBlocks) {
+    static int writes = 0;
+    writes = 0;
+    fileSystemCalls().write = [](int fd, const void* buffer, size_t count) -> ssize_t {
+        ++writes;
+        return ::write(fd, buffer, count);
+    };
+    const auto name = folder_ / "log.txt";
+    std::string expected;
+    LineWriter log(name);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = "Added " + std::to_string(i) + " to sum";
+        log.line(line);
+        expected += line + "\r\n";
+    }
+    const std::string large(100000, 'x');
+    log.write(large);
+    expected += large;
+    log.close();
+    fileSystemCalls() = saved_;
+    EXPECT_EQ(readWholeFile(name), expected);
+    EXPECT_LE(writes, 10); // 480 KB of lines in blocks of 64 KB, and the large piece in one
 }
 
 // A set of files takes its names together: when the last cannot take its name, the ones before it are
