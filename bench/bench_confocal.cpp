@@ -11,7 +11,6 @@
 #include "confocal/model/Blur.h"
 #include "confocal/model/Convolution.h"
 #include "confocal/model/LaserScan.h"
-#include "confocal/model/OrderedParallel.h"
 #include "confocal/model/SeriesScan.h"
 #include "core/MatrixText.h"
 #include "core/Random.h"
@@ -19,12 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace zendral;
@@ -128,7 +129,8 @@ void BM_Set0ScanReference(benchmark::State& state) {
     set0Scan(state, defaultSeries(), true);
 }
 // The floor "Set 0" is measured against: the same files read whole into a reused buffer, every value
-// converted by std::from_chars and the largest kept, on the same threads as the scan.
+// converted by std::from_chars and the largest kept, shared out over the threads as they come free (each
+// takes the next file), with no order to keep.
 double plainMaximum(const std::filesystem::path& file) {
     thread_local std::string buffer(1 << 20, '\0');
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -153,21 +155,42 @@ double plainMaximum(const std::filesystem::path& file) {
     }
     return best;
 }
-void BM_Set0PlainReadBaseline(benchmark::State& state) {
+// Arguments: frames, threads.
+void BM_Set0WorkSharingRead(benchmark::State& state) {
     const FrameSeries& d = defaultSeries();
     const Series series = d.first(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        double best = -INFINITY;
-        orderedParallel<double>(
-            static_cast<int>(series.size()), frameThreads(),
-            [&](int f, int) { return plainMaximum(series[f]); },
-            [&](int, double& m) { best = std::max(best, m); });
-        benchmark::DoNotOptimize(best);
+        std::atomic<size_t> next{0};
+        std::vector<double> best(static_cast<size_t>(threads), -INFINITY);
+        auto share = [&](int t) {
+            for (size_t f; (f = next.fetch_add(1)) < series.size();)
+                best[static_cast<size_t>(t)] =
+                    std::max(best[static_cast<size_t>(t)], plainMaximum(series[f]));
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(share, t);
+        share(0);
+        for (std::thread& t : pool)
+            t.join();
+        benchmark::DoNotOptimize(*std::max_element(best.begin(), best.end()));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0)); // frames
 }
-BENCHMARK(BM_Set0Scan)->Args({400, 0})->Args({400, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Set0PlainReadBaseline)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+// On one thread, and on 2 and 8 beside the floor on as many.
+BENCHMARK(BM_Set0Scan)
+    ->Args({400, 1})
+    ->Args({400, 2})
+    ->Args({400, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Set0WorkSharingRead)
+    ->Args({400, 1})
+    ->Args({400, 2})
+    ->Args({400, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Set0ScanReference)->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // ---------------------------------------------------------------- the blur
@@ -266,8 +289,9 @@ void BM_LaserScanReference(benchmark::State& state) {
 void BM_LaserScanLarge(benchmark::State& state) {
     laser(state, largeSeries(), false);
 }
+// On 2 and on 8 threads, side by side.
 BENCHMARK(BM_LaserScan)
-    ->Args({400, 0})
+    ->Args({400, 2})
     ->Args({400, 8})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -289,6 +291,58 @@ TEST_F(LaserScanFiles, FastEqualsReferenceByteForByte) {
     EXPECT_EQ(fast.points[1].y, fast.ScanTable[1][0]);
 }
 
+// The work spread over 2 or 7 threads gives the bytes of one thread, which does everything in order
+// (and equals the straightforward way, above): the log, the data file and every slice file; "Set 0"'s
+// largest value and its frame likewise. The series is longer than the threads: the three frames again
+// and again, so that the largest value comes more than once. A scan that a missing frame stops leaves
+// the same partial log and no slice file past that frame.
+TEST_F(LaserScanFiles, AnyNumberOfThreadsGivesTheSameBytes) {
+    Series longer;
+    for (int k = 0; k < 17; ++k)
+        longer.push_back(series[(k * 2 + k / 3) % 3]);
+    std::vector<std::string> suffixes = {".txt", "_OnlyData.txt"};
+    for (int f = 0; f < 17; ++f)
+        suffixes.push_back("Conv" + std::to_string(f) + ".txt");
+    const SeriesMaximum referenceMaximum = scanSeriesMaximum(longer, 4, 31, baseline, {}, true);
+    ConvolutionExtremes oneThread;
+    for (const int threads : {1, 2, 7}) {
+        const std::string base = "threads" + std::to_string(threads);
+        LaserScanInput in = input(base, false);
+        in.series = longer;
+        in.threads = threads;
+        ConvolutionExtremes extremes;
+        laserScan(in, extremes);
+        if (threads == 1) oneThread = extremes;
+        EXPECT_EQ(extremes.ConvMax, oneThread.ConvMax) << threads;
+        EXPECT_EQ(extremes.ConvMin, oneThread.ConvMin) << threads;
+        for (const std::string& suffix : suffixes)
+            EXPECT_EQ(core::readWholeFile(folder / (base + suffix)),
+                      core::readWholeFile(folder / ("threads1" + suffix)))
+                << threads << " threads, " << suffix;
+
+        // A frame missing in the middle: the log as far as it got, and no slice file of a frame after it,
+        // however far the workers had gone.
+        in = input("missing" + base, false);
+        in.series = longer;
+        in.series[9] = folder / "nothing.txt";
+        in.threads = threads;
+        EXPECT_EQ(errorOf([&] { laserScan(in, extremes); }).rfind("File not found\n", 0), 0u);
+        EXPECT_EQ(core::readWholeFile(partialLogName((folder / ("missing" + base)).string())),
+                  core::readWholeFile(partialLogName((folder / "missingthreads1").string())))
+            << threads;
+        EXPECT_TRUE(std::filesystem::exists(folder / ("missing" + base + "Conv8.txt")));
+        EXPECT_FALSE(std::filesystem::exists(folder / ("missing" + base + "Conv10.txt")));
+
+        std::vector<int> seen;
+        const SeriesMaximum maximum = scanSeriesMaximum(
+            longer, 4, 31, baseline, [&](int f) { seen.push_back(f); }, false, threads);
+        EXPECT_EQ(maximum.GlobalMax, referenceMaximum.GlobalMax) << threads;
+        EXPECT_EQ(maximum.MaxFrame, referenceMaximum.MaxFrame) << threads;
+        EXPECT_EQ(seen.size(), 17u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    }
+}
+
 TEST_F(LaserScanFiles, RefusalsAndFailures) {
     LaserScanInput in = input("wide", false);
     in.parameters = {20, 0, 6};
@@ -447,8 +501,8 @@ TEST_F(LaserScanFiles, Set0) {
     EXPECT_FALSE(state.ZeroSet);
 }
 
-// Work spread over the cores that the process may use, never more threads than those: the calling
-// thread is worker 0, every worker keeps to one thread, and the results come out in order.
+// Work spread over the cores that the process may use, never more threads than those: every worker keeps
+// to one thread of its own, and the results come out in order on the calling thread.
 TEST(OrderedParallel, ThreadsFollowTheCoresTheProcessMayUse) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -469,7 +523,8 @@ TEST(OrderedParallel, ThreadsFollowTheCoresTheProcessMayUse) {
     std::mutex mutex;
     std::map<int, std::thread::id> threadOf;
     std::vector<int> order;
-    bool sameThread = true;
+    bool sameThread = true, consumedHere = true;
+    const std::thread::id caller = std::this_thread::get_id();
     orderedParallel<int>(
         40, 3,
         [&](int worker, int i) {
@@ -480,17 +535,43 @@ TEST(OrderedParallel, ThreadsFollowTheCoresTheProcessMayUse) {
         },
         [&](int i, int& square) {
             EXPECT_EQ(square, i * i);
+            consumedHere = consumedHere && std::this_thread::get_id() == caller;
             order.push_back(i);
-        });
+        },
+        2);
     EXPECT_TRUE(sameThread);
+    EXPECT_TRUE(consumedHere);
     EXPECT_LE(threadOf.size(), 3u);
-    for (const auto& [worker, id] : threadOf)
+    for (const auto& [worker, id] : threadOf) {
         EXPECT_TRUE(worker >= 0 && worker < 3);
-    if (threadOf.count(0)) {
-        EXPECT_EQ(threadOf[0], std::this_thread::get_id());
+        EXPECT_NE(id, caller);
     }
     EXPECT_EQ(order.size(), 40u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+// The workers go on while one of them is held back, up to the results they may keep: with 10 kept, item 0
+// can wait until items 1 … 9 are done, and no item from 10 on starts before item 0 is done.
+TEST(OrderedParallel, OneSlowItemHoldsBackOnlyItself) {
+    std::atomic<bool> ninthDone{false}, zeroDone{false}, startedTooEarly{false};
+    bool zeroSawNinth = false;
+    orderedParallel<int>(
+        40, 4,
+        [&](int, int i) {
+            if (i == 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!ninthDone && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                zeroSawNinth = ninthDone;
+                zeroDone = true;
+            }
+            if (i >= 10 && !zeroDone) startedTooEarly = true;
+            if (i == 9) ninthDone = true;
+            return i;
+        },
+        [&](int i, int& r) { EXPECT_EQ(r, i); }, 10);
+    EXPECT_TRUE(zeroSawNinth);
+    EXPECT_FALSE(startedTooEarly);
 }
 
 } // namespace

@@ -166,9 +166,13 @@ double sum3d(const Volume& v) {
 
 namespace {
 
+// How many frames' results the workers may keep ahead of the log, per worker: enough that a worker held
+// back by the system for a while does not stop the others.
+constexpr int kResultsAheadPerWorker = 4;
+
 // The memory a scan needs besides what it reads: what grows with the scan positions (the table, the
-// sphere's cells at every position and the sums of every worker) and what grows with the frames' size
-// (per worker its frames, its blur and a slice text ahead of the log).
+// sphere's cells at every position and the sums of the results kept ahead) and what grows with the frames'
+// size (per worker its frames, its blur and the slice texts of the results it keeps ahead of the log).
 struct ScanMemory {
     std::uint64_t positions = 0, frames = 0;
 };
@@ -195,14 +199,16 @@ ScanMemory scanMemory(const LaserScanInput& in, long long positions, int workers
     need.positions =
         saturatingAdd(need.positions, saturatingMultiply(saturatingMultiply(positionCount, offsetBound(Rad)),
                                                          sizeof(Blur::CellRef)));
-    need.positions = saturatingAdd(need.positions,
-                                   saturatingMultiply(saturatingMultiply(positionCount, 2 * sizeof(double)),
-                                                      static_cast<std::uint64_t>(workers)));
-    // Three frames, the blur, and two results ahead with a slice text (up to 25 bytes a value).
+    need.positions = saturatingAdd(
+        need.positions,
+        saturatingMultiply(saturatingMultiply(positionCount, kResultsAheadPerWorker * sizeof(double)),
+                           static_cast<std::uint64_t>(workers)));
+    // Three frames, the blur, and the results ahead with a slice text (up to 25 bytes a value).
     std::uint64_t worker = saturatingMultiply(frame, 3);
     worker = saturatingAdd(worker, Blur::workingBytes(in.C, 2 * in.R, true));
-    worker = saturatingAdd(
-        worker, saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), 2 * 25));
+    worker =
+        saturatingAdd(worker, saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)),
+                                                 kResultsAheadPerWorker * 25));
     need.frames = saturatingMultiply(worker, static_cast<std::uint64_t>(workers));
     return need;
 }
@@ -370,7 +376,7 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
         }
         if (progress) progress->frameEnd(f);
     };
-    orderedParallel<FrameScan>(n, workers, work, consume);
+    orderedParallel<FrameScan>(n, workers, work, consume, kResultsAheadPerWorker * workers);
 
     if (progress) progress->tableStart();
     core::LineWriter data(in.base + "_OnlyData.txt");

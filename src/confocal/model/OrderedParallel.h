@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
+#include <atomic>
+#include <climits>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <sched.h>
 #include <thread>
@@ -21,16 +21,21 @@ inline int frameThreads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Computes work(worker, i) for i = 0 … count - 1 on `threads` threads, the calling thread being worker 0
-// and the others 1 … threads - 1 (a worker's items never overlap in time, so it can keep buffers of its
-// own), and hands every result to consume(i, result) on the calling thread, in increasing i, as soon as it
-// and all before it are done; so whatever consume writes comes in the order a single thread would give.
-// Results are at most 2·threads items ahead of consume. An error from consume ends everything (the
-// workers are stopped and joined) and goes on to the caller; work should catch its own errors into its
-// result, so that they surface in order.
+// Computes work(worker, i) for i = 0 … count - 1 and hands every result to consume(i, result) on the
+// calling thread, in increasing i, as soon as it and all before it are done; so whatever consume writes
+// comes in the order a single thread would give.
+//
+// With more than one thread, `threads` workers 0 … threads - 1 of their own take the items in turn, each
+// the next one free (a worker's items never overlap in time, so it can keep buffers of its own), while
+// the calling thread only consumes: a worker that the system holds back delays only its own item, and
+// the others go on up to `ahead` items past the last consumed one (0: no limit), which bounds the results
+// kept. With one thread the calling thread does everything, item by item.
+//
+// An error from consume ends everything (the workers finish the item in hand and are joined) and goes on
+// to the caller; work should catch its own errors into its result, so that they surface in order.
 template <class Result>
 void orderedParallel(int count, int threads, const std::function<Result(int, int)>& work,
-                     const std::function<void(int, Result&)>& consume) {
+                     const std::function<void(int, Result&)>& consume, int ahead = 0) {
     threads = std::min(threads, count);
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) {
@@ -39,66 +44,50 @@ void orderedParallel(int count, int threads, const std::function<Result(int, int
         }
         return;
     }
-    const int ahead = 2 * threads;
+    if (ahead <= 0) ahead = count;
     std::vector<std::optional<Result>> results(static_cast<size_t>(count));
-    std::mutex mutex;
-    std::condition_variable ready, room;
-    int next = 0;     // the next item to start
-    int consumed = 0; // items handed to consume
-    bool stop = false;
-    auto hasRoom = [&] { return next < count && next < consumed + ahead; };
+    // done[i] turns 1 once results[i] is there; the waits sleep in the kernel.
+    const std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[static_cast<size_t>(count)]);
+    for (int i = 0; i < count; ++i)
+        done[i].store(0, std::memory_order_relaxed);
+    std::atomic<int> next{0};     // the next item to take
+    std::atomic<int> consumed{0}; // items handed to consume; INT_MAX once everything ends
+    std::atomic<bool> stop{false};
+
     auto worker = [&](int id) {
         for (;;) {
-            int i;
-            {
-                std::unique_lock lock(mutex);
-                room.wait(lock, [&] { return stop || next >= count || hasRoom(); });
-                if (stop || next >= count) return;
-                i = next++;
-            }
-            Result r = work(id, i);
-            {
-                std::lock_guard lock(mutex);
-                results[static_cast<size_t>(i)] = std::move(r);
-            }
-            ready.notify_all();
+            const int i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count) return;
+            for (int c = consumed.load(std::memory_order_acquire); i - c >= ahead;
+                 c = consumed.load(std::memory_order_acquire))
+                consumed.wait(c, std::memory_order_acquire);
+            if (stop.load(std::memory_order_relaxed)) return;
+            results[static_cast<size_t>(i)].emplace(work(id, i));
+            done[i].store(1, std::memory_order_release);
+            done[i].notify_one();
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker, t);
+    pool.reserve(static_cast<size_t>(threads));
     auto finish = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        room.notify_all();
+        stop.store(true, std::memory_order_relaxed);
+        next.store(count, std::memory_order_relaxed);
+        consumed.store(INT_MAX, std::memory_order_release);
+        consumed.notify_all();
         for (std::thread& t : pool)
             t.join();
     };
     try {
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(worker, t);
         for (int i = 0; i < count; ++i) {
-            std::optional<Result> r;
-            {
-                std::unique_lock lock(mutex);
-                // While item i is not done, the calling thread does the next item itself, or waits.
-                while (!results[static_cast<size_t>(i)].has_value()) {
-                    if (hasRoom()) {
-                        const int j = next++;
-                        lock.unlock();
-                        Result own = work(0, j);
-                        lock.lock();
-                        results[static_cast<size_t>(j)] = std::move(own);
-                    } else {
-                        ready.wait(lock);
-                    }
-                }
-                r = std::move(results[static_cast<size_t>(i)]);
-                results[static_cast<size_t>(i)].reset();
-                consumed = i + 1;
-            }
-            room.notify_all();
-            consume(i, *r);
+            while (done[i].load(std::memory_order_acquire) == 0)
+                done[i].wait(0, std::memory_order_acquire);
+            Result r = std::move(*results[static_cast<size_t>(i)]);
+            results[static_cast<size_t>(i)].reset();
+            consumed.store(i + 1, std::memory_order_release);
+            consumed.notify_all();
+            consume(i, r);
         }
     } catch (...) {
         finish();
