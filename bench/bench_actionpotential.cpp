@@ -1,16 +1,33 @@
 #include "actionpotential/model/ApRun.h"
+#include "core/NumberText.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 using namespace zendral::actionpotential;
 
 namespace {
+
+// Every iteration of a whole run starts, as a run in the program does, on memory it has not touched yet:
+// the memory freed by the iteration before goes back to the system first (outside the timing).
+void freshMemory(benchmark::State& state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
 
 // The default run of the model alone: 35,000 steps of a cable of 21 nodes, the cable solved in O(N) as
 // the run does, and with the dense inverse (the reference).
 void BM_ApDefaultRun(benchmark::State& state) {
     const ApParameters p = convertApParameters(defaultApTexts('.'), '.');
     for (auto _ : state) {
+        freshMemory(state);
         ApResults results;
         runActionPotential(p, results);
         benchmark::DoNotOptimize(results.SurfaceVoltage.data());
@@ -21,12 +38,83 @@ BENCHMARK(BM_ApDefaultRun)->Unit(benchmark::kMillisecond);
 void BM_ApDefaultRunDenseInverse(benchmark::State& state) {
     const ApParameters p = convertApParameters(defaultApTexts('.'), '.');
     for (auto _ : state) {
+        freshMemory(state);
         ApResults results;
         runActionPotential(p, results, {}, CableSolver::DenseInverse);
         benchmark::DoNotOptimize(results.SurfaceVoltage.data());
     }
 }
 BENCHMARK(BM_ApDefaultRunDenseInverse)->Unit(benchmark::kMillisecond);
+
+// The default run with its three files, as "Run" and "Save" make them, beside its floor: the same run,
+// then its values formatted into one buffer kept from run to run and written with plain write() calls.
+std::string apBase() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zendral-bench-ap";
+    std::filesystem::create_directories(folder);
+    return (folder / "AP").string();
+}
+
+void BM_ApDefaultRunWithFiles(benchmark::State& state) {
+    const auto texts = defaultApTexts('.');
+    const ApParameters p = convertApParameters(texts, '.');
+    const std::string base = apBase();
+    for (auto _ : state) {
+        freshMemory(state);
+        ApResults results;
+        runActionPotential(p, results);
+        saveApFiles(base, results, texts, '.');
+    }
+}
+BENCHMARK(BM_ApDefaultRunWithFiles)->Unit(benchmark::kMillisecond);
+
+// A new file in place of the earlier one (a file truncated and written again is written out to the disk at
+// once by some file systems).
+void writePlain(const std::string& name, const std::string& text) {
+    ::unlink(name.c_str());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw std::runtime_error("cannot create " + name);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) throw std::runtime_error("cannot write " + name);
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+// The columns of M as the column writer lays them out, formatted into text (kept from call to call).
+void formatColumns(const Tmatrix& M, int rows, int lastIndex, std::string& text) {
+    const size_t longest =
+        static_cast<size_t>(lastIndex + 1) * (rows * (zendral::core::kMaxRealTextLength + 1) + 2);
+    if (text.size() < longest) text.resize(longest);
+    char* p = text.data();
+    for (int i = 0; i <= lastIndex; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            p = zendral::core::formatReal(M[j][i], '.', p);
+            *p++ = '\t';
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    text.resize(static_cast<size_t>(p - text.data()));
+}
+
+void BM_ApDefaultRunFormatWriteFloor(benchmark::State& state) {
+    const auto texts = defaultApTexts('.');
+    const ApParameters p = convertApParameters(texts, '.');
+    const std::string base = apBase() + "-floor";
+    std::string series, membrane;
+    for (auto _ : state) {
+        freshMemory(state);
+        ApResults results;
+        runActionPotential(p, results);
+        formatColumns(results.TubuleVoltage, results.NodeCount, results.StepCount, series);
+        writePlain(base + "_ts.txt", series);
+        formatColumns(results.SurfaceVoltage, 1, results.StepCount, membrane);
+        writePlain(base + "_m.txt", membrane);
+        writePlain(base + "_parameter.txt", apParameterFileText(texts));
+    }
+}
+BENCHMARK(BM_ApDefaultRunFormatWriteFloor)->Unit(benchmark::kMillisecond);
 
 // A cable of Radius 0.2 (1,001 nodes) for 200 steps. (With the dense inverse, making the inverse alone
 // takes seconds; a whole run of such a cable took minutes.)

@@ -275,9 +275,11 @@ namespace {
 
 // The column writer's text into a file being written.
 void writeColumns(core::LineWriter& file, int LastIndex, int Rows, const Tmatrix& M, char decimalSeparator) {
-    // The text goes out in parts of about a megabyte, so that a long series never needs its whole text in
-    // memory; each part has room for the longest text of each of its values.
-    constexpr size_t kPart = 1 << 20;
+    // The text goes out in parts of 64 KB, so that a long series never needs its whole text in memory and
+    // its buffer stays small enough to be memory the process has used before (a fresh megabyte costs
+    // more in page faults than formatting it); each part has room for the longest text of each of its
+    // values.
+    constexpr size_t kPart = 1 << 16;
     const size_t longestLine = static_cast<size_t>(std::max(Rows, 0)) * (core::kMaxRealTextLength + 1) + 2;
     std::string part(std::max(kPart, longestLine) + longestLine, '\0');
     char* p = part.data();
