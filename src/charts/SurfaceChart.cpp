@@ -24,7 +24,6 @@ class SurfaceInput : public Q3DInputHandler {
 public:
     explicit SurfaceInput(SurfaceChart& chart)
         : chart_(chart) {}
-    Interaction mode = Interaction::None;
 
     void mousePressEvent(QMouseEvent* event, const QPoint& pos) override {
         if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
@@ -39,7 +38,7 @@ public:
         dragFrom_ = pos;
         if (!(event->buttons() & Qt::LeftButton)) return;
         Q3DCamera* camera = scene()->activeCamera();
-        switch (mode) {
+        switch (chart_.mode_) {
         case Interaction::Move: {
             QVector3D target = camera->target();
             target += QVector3D(-delta.x() / 300.0f, delta.y() / 300.0f, 0);
@@ -78,35 +77,13 @@ private:
 SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     : QWidget(parent)
     , series_(series)
-    , graph_(new Q3DSurface)
-    , drawn_(new QSurface3DSeries)
-    , input_(new SurfaceInput(*this))
     , title_(new QLabel(this))
-    , container_(nullptr)
+    , area_(new QWidget(this))
     , crossesBack_(new QTimer(this)) {
     // A click that picks no point shows the crosses again after a while.
     crossesBack_->setSingleShot(true);
     crossesBack_->setInterval(250);
     connect(crossesBack_, &QTimer::timeout, this, [this] { setCrossesVisible(true); });
-    graph_->setActiveInputHandler(input_);
-    graph_->addSeries(drawn_);
-    graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
-    graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
-    graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
-    graph_->activeTheme()->setBackgroundEnabled(false);
-    drawn_->setDrawMode(QSurface3DSeries::DrawSurface);
-    drawn_->setFlatShadingEnabled(false);
-    drawn_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
-    drawn_->setItemLabelFormat(QStringLiteral("@xLabel, @zLabel: @yLabel"));
-    // Labels large enough to read; positions as whole numbers.
-    graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
-    setDecimalSeparator('.');
-    // The camera looks a little below the middle of the box, a little from afar, so that every axis label
-    // stands inside the chart, also at a depth of 100 %.
-    graph_->scene()->activeCamera()->setZoomLevel(80);
-    graph_->scene()->activeCamera()->setTarget(QVector3D(0, -0.5f, 0));
-    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
-        axis->setTitleVisible(true);
 
     title_->setAlignment(Qt::AlignCenter);
     QFont bold = title_->font();
@@ -117,11 +94,47 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(title_);
-    container_ = QWidget::createWindowContainer(graph_, this);
-    container_->setMinimumSize(200, 150);
-    container_->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(container_, 1);
+    area_->setMinimumSize(200, 150);
+    auto* areaLayout = new QVBoxLayout(area_);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area_, 1);
+    refresh();
+}
 
+SurfaceChart::~SurfaceChart() = default;
+
+void SurfaceChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The drawing comes when the event loop runs again: a handler that shows the chart's window and goes on
+    // working does not wait for it.
+    if (!graph_) QMetaObject::invokeMethod(this, &SurfaceChart::makeDrawing, Qt::QueuedConnection);
+}
+
+void SurfaceChart::makeDrawing() {
+    if (graph_) return;
+    graph_ = new Q3DSurface;
+    drawn_ = new QSurface3DSeries;
+    input_ = new SurfaceInput(*this);
+    graph_->setActiveInputHandler(input_);
+    graph_->addSeries(drawn_);
+    graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
+    graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
+    graph_->activeTheme()->setBackgroundEnabled(false);
+    drawn_->setDrawMode(wireframe_ ? QSurface3DSeries::DrawSurfaceAndWireframe
+                                   : QSurface3DSeries::DrawSurface);
+    drawn_->setFlatShadingEnabled(false);
+    drawn_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+    drawn_->setItemLabelFormat(QStringLiteral("@xLabel, @zLabel: @yLabel"));
+    // Labels large enough to read; positions as whole numbers.
+    graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
+    // The camera looks a little below the middle of the box, a little from afar, so that every axis label
+    // stands inside the chart, also at a depth of 100 %.
+    graph_->scene()->activeCamera()->setZoomLevel(80);
+    graph_->scene()->activeCamera()->setTarget(QVector3D(0, -0.5f, 0));
+    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
+        axis->setTitleVisible(true);
+    applyAxes();
     connect(drawn_, &QSurface3DSeries::selectedPointChanged, this, [this](const QPoint& position) {
         if (position == QSurface3DSeries::invalidSelectionPosition()) return;
         const QSurfaceDataItem* item = drawn_->dataProxy()->itemAt(position);
@@ -131,11 +144,17 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
         setCrossesVisible(true);
         emit seriesClicked(p.x(), p.y(), p.z());
     });
-    setChart3DPercent(depthPercent_);
-    refresh();
-}
+    rebuildData();
+    drawnRevision_ = series_.revision();
+    applyPalette();
+    for (const QVector3D& position : crossPositions_)
+        addCrossItem(position);
 
-SurfaceChart::~SurfaceChart() = default;
+    container_ = QWidget::createWindowContainer(graph_, area_);
+    container_->setFocusPolicy(Qt::StrongFocus);
+    area_->layout()->addWidget(container_);
+    container_->setGeometry(area_->rect());
+}
 
 void SurfaceChart::setTitle(const QString& title) {
     title_->setText(title);
@@ -143,21 +162,32 @@ void SurfaceChart::setTitle(const QString& title) {
 }
 
 void SurfaceChart::setAxisTitles(const QString& bottom, const QString& depth, const QString& left) {
-    graph_->axisX()->setTitle(bottom);
-    graph_->axisZ()->setTitle(depth);
-    graph_->axisY()->setTitle(left);
-    graph_->axisY()->setTitleVisible(!left.isEmpty());
+    bottomTitle_ = bottom;
+    depthTitle_ = depth;
+    leftTitle_ = left;
+    if (graph_) applyAxes();
 }
 
 void SurfaceChart::setChart3DPercent(int percent) {
     depthPercent_ = std::clamp(percent, 1, 100);
-    // The depth axis is depthPercent_ percent as long as the bottom axis.
-    graph_->setHorizontalAspectRatio(100.0 / depthPercent_);
+    if (graph_) applyAxes();
 }
 
 void SurfaceChart::setDecimalSeparator(char separator) {
+    decimalSeparator_ = separator;
+    if (graph_) applyAxes();
+}
+
+// The axes' titles, labels and proportions as the chart keeps them.
+void SurfaceChart::applyAxes() {
+    graph_->axisX()->setTitle(bottomTitle_);
+    graph_->axisZ()->setTitle(depthTitle_);
+    graph_->axisY()->setTitle(leftTitle_);
+    graph_->axisY()->setTitleVisible(!leftTitle_.isEmpty());
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
-        axis->setFormatter(new AxisFormatter(separator));
+        axis->setFormatter(new AxisFormatter(decimalSeparator_));
+    // The depth axis is depthPercent_ percent as long as the bottom axis.
+    graph_->setHorizontalAspectRatio(100.0 / depthPercent_);
 }
 
 void SurfaceChart::setPaletteIndex(int index) {
@@ -211,6 +241,7 @@ void SurfaceChart::applyPalette() {
     if (series_.count() == 0) return;
     if (series_.palette().empty())
         series_.setPalette(makePalette(paletteIndex_, series_.minY(), series_.maxY()));
+    if (!graph_) return;
     const auto& steps = series_.palette();
     // The value axis spans exactly the values, so that the gradient's ends are the smallest and the
     // largest value.
@@ -235,9 +266,12 @@ void SurfaceChart::applyPalette() {
 }
 
 void SurfaceChart::refresh() {
-    if (series_.revision() != drawnRevision_) {
+    if (series_.revision() != seenRevision_) {
         // The crosses belong to the picture they were drawn on.
         redrawFromImage();
+        seenRevision_ = series_.revision();
+    }
+    if (graph_ && series_.revision() != drawnRevision_) {
         rebuildData();
         drawnRevision_ = series_.revision();
     }
@@ -245,6 +279,7 @@ void SurfaceChart::refresh() {
 }
 
 void SurfaceChart::pickAt(const QPoint& position) {
+    makeDrawing();
     // The crosses stand on the points they mark: they are hidden while the chart finds the point under
     // the mouse, so that a click on a marked point picks the point. The selection is cleared first, so
     // that picking the point picked last reports it again.
@@ -255,36 +290,43 @@ void SurfaceChart::pickAt(const QPoint& position) {
 }
 
 void SurfaceChart::setCrossesVisible(bool visible) {
+    if (!graph_) return;
     for (QCustom3DItem* item : graph_->customItems())
         item->setVisible(visible);
 }
 
-void SurfaceChart::drawCross(double x, double value, double z) {
+void SurfaceChart::addCrossItem(const QVector3D& position) {
     // Three black bars crossed at the point, a cross from whichever side the chart is seen.
     QImage black(1, 1, QImage::Format_RGB32);
     black.fill(Qt::black);
-    auto* cross =
-        new QCustom3DItem(QStringLiteral(":/zendral/cross.obj"), QVector3D(float(x), float(value), float(z)),
-                          QVector3D(0.1f, 0.1f, 0.1f), QQuaternion(), black);
+    auto* cross = new QCustom3DItem(QStringLiteral(":/zendral/cross.obj"), position,
+                                    QVector3D(0.1f, 0.1f, 0.1f), QQuaternion(), black);
     cross->setShadowCasting(false);
     graph_->addCustomItem(cross);
-    crossPositions_.append(QVector3D(float(x), float(value), float(z)));
+}
+
+void SurfaceChart::drawCross(double x, double value, double z) {
+    const QVector3D position{float(x), float(value), float(z)};
+    crossPositions_.append(position);
+    if (graph_) addCrossItem(position);
 }
 
 void SurfaceChart::redrawFromImage() {
-    graph_->removeCustomItems();
+    if (graph_) graph_->removeCustomItems();
     crossPositions_.clear();
 }
 
-QWindow* SurfaceChart::surfaceWindow() const {
+QWindow* SurfaceChart::surfaceWindow() {
+    makeDrawing();
     return graph_;
 }
 
 QImage SurfaceChart::chartImage() {
+    makeDrawing();
     const QPoint selected = drawn_->selectedPoint();
     setCrossesVisible(false);
     graph_->clearSelection();
-    const QImage graph = graph_->renderToImage(0, container_->size());
+    const QImage graph = graph_->renderToImage(0, area_->size());
     setCrossesVisible(true);
     if (selected != QSurface3DSeries::invalidSelectionPosition()) drawn_->setSelectedPoint(selected);
 
@@ -292,24 +334,24 @@ QImage SurfaceChart::chartImage() {
     picture.fill(palette().window().color());
     QPainter painter(&picture);
     if (title_->isVisible()) title_->render(&painter, title_->pos());
-    painter.drawImage(container_->pos(), graph);
+    painter.drawImage(area_->pos(), graph);
     return picture;
 }
 
 void SurfaceChart::setInteraction(Interaction mode) {
-    input_->mode = mode;
+    mode_ = mode;
 }
 
 ChartSettings SurfaceChart::settings() const {
     ChartSettings s;
     s.threeD = true;
     s.title = title_->text();
-    s.bottomTitle = graph_->axisX()->title();
-    s.depthTitle = graph_->axisZ()->title();
-    s.leftTitle = graph_->axisY()->title();
+    s.bottomTitle = bottomTitle_;
+    s.depthTitle = depthTitle_;
+    s.leftTitle = leftTitle_;
     s.paletteIndex = paletteIndex_;
     s.depthPercent = depthPercent_;
-    s.wireframe = drawn_->drawMode().testFlag(QSurface3DSeries::DrawWireframe);
+    s.wireframe = wireframe_;
     return s;
 }
 
@@ -318,8 +360,10 @@ void SurfaceChart::applySettings(const ChartSettings& s) {
     setAxisTitles(s.bottomTitle, s.depthTitle, s.leftTitle);
     setPaletteIndex(s.paletteIndex);
     setChart3DPercent(s.depthPercent);
-    drawn_->setDrawMode(s.wireframe ? QSurface3DSeries::DrawSurfaceAndWireframe
-                                    : QSurface3DSeries::DrawSurface);
+    wireframe_ = s.wireframe;
+    if (drawn_)
+        drawn_->setDrawMode(wireframe_ ? QSurface3DSeries::DrawSurfaceAndWireframe
+                                       : QSurface3DSeries::DrawSurface);
 }
 
 } // namespace zendral::charts

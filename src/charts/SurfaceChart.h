@@ -21,6 +21,10 @@ class SurfaceInput;
 // A 3-D palette surface chart of a SurfaceSeries: the value as height and colour, axis titles, the depth
 // percentage, crosses over the surface, and the picture of the chart. A click on a point of the surface
 // reports its position in the axes' values.
+//
+// The chart keeps what it shows and makes its OpenGL drawing only when that is needed: once the chart has
+// been shown and the event loop runs, or at once when its picture, a pick or its surface window is asked
+// for. A chart of a window that never comes on the screen costs no OpenGL context and no renderer.
 class SurfaceChart : public QWidget, public ChartTarget {
     Q_OBJECT
 public:
@@ -50,8 +54,10 @@ public:
     void redrawFromImage();
     int crossCount() const { return static_cast<int>(crossPositions_.size()); }
     const QList<QVector3D>& crossPositions() const { return crossPositions_; }
-    // The window the surface is drawn in, which takes the mouse.
-    QWindow* surfaceWindow() const;
+    // The window the surface is drawn in, which takes the mouse (made now if it was not yet).
+    QWindow* surfaceWindow();
+    // Whether the OpenGL drawing has been made.
+    bool drawingMade() const { return graph_ != nullptr; }
 
     // The greatest number of grid cells drawn; larger surfaces are thinned for drawing only.
     static constexpr int kMaxDrawnCells = 120000;
@@ -70,20 +76,35 @@ signals:
     // A right click without a drag, at a position on the screen.
     void popupRequested(const QPoint& globalPosition);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class SurfaceInput;
+    // Makes the OpenGL drawing from what the chart keeps, once.
+    void makeDrawing();
     void rebuildData();
     void applyPalette();
+    void applyAxes();
+    void addCrossItem(const QVector3D& position);
     void setCrossesVisible(bool visible);
 
     SurfaceSeries& series_;
-    Q3DSurface* graph_;
-    QSurface3DSeries* drawn_;
-    SurfaceInput* input_;
+    // The drawing, null until made.
+    Q3DSurface* graph_ = nullptr;
+    QSurface3DSeries* drawn_ = nullptr;
+    SurfaceInput* input_ = nullptr;
+    QWidget* container_ = nullptr;
     QLabel* title_;
-    QWidget* container_;
+    QWidget* area_; // where the drawing goes
     QTimer* crossesBack_;
-    std::uint64_t drawnRevision_ = ~std::uint64_t{0};
+    // What the chart shows, kept whether the drawing is made or not.
+    QString bottomTitle_, depthTitle_, leftTitle_;
+    char decimalSeparator_ = '.';
+    bool wireframe_ = false;
+    Interaction mode_ = Interaction::None;
+    std::uint64_t seenRevision_ = ~std::uint64_t{0};  // the series' points the crosses belong to
+    std::uint64_t drawnRevision_ = ~std::uint64_t{0}; // the series' points in the drawing
     int depthPercent_ = 50;
     int paletteIndex_ = 0;
     QList<QVector3D> crossPositions_;

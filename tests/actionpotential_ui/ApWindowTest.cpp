@@ -201,6 +201,19 @@ private slots:
         QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
     }
 
+    // The window made at start-up never comes on the screen, and its tubule chart makes no OpenGL drawing;
+    // a window opened from the menu makes it once the event loop runs, with the titles set before.
+    void drawsItsSurfaceOnlyWhenShown() {
+        Started s(folder_.path());
+        charts::SurfaceChart* hidden = s.program->actionPotentialWindow->tubuleChart;
+        QVERIFY(!hidden->drawingMade());
+        ActionPotentialWindow* w = s.open();
+        QVERIFY(!w->tubuleChart->drawingMade());
+        QTRY_VERIFY(w->tubuleChart->drawingMade());
+        QVERIFY(!hidden->drawingMade());
+        QCOMPARE(w->tubuleChart->settings().depthTitle, QStringLiteral("Distance"));
+    }
+
     void defaultRunUntilBothChartsAreDrawn() {
         Started s(folder_.path());
         ActionPotentialWindow* w = s.open();
