@@ -121,6 +121,9 @@ void SurfaceChart::makeDrawing() {
     graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
     graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
     graph_->activeTheme()->setBackgroundEnabled(false);
+    // No shadows: with no floor or walls to fall on they hardly show, and drawing them costs the software
+    // renderer a third of every picture and more of the first.
+    graph_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     drawn_->setDrawMode(wireframe_ ? QSurface3DSeries::DrawSurfaceAndWireframe
                                    : QSurface3DSeries::DrawSurface);
     drawn_->setFlatShadingEnabled(false);
