@@ -53,9 +53,11 @@ public:
         window_->bar->setValue(0);
     }
     void advance() override {
+        // The bar follows every step and reaches the screen once per frame of the display, its full length
+        // always.
         QProgressBar* bar = window_->bar;
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
-        shell::paintNow(window_.get());
+        shell::paintProgress(window_.get(), bar->value() == bar->maximum());
     }
     void close() override { window_.reset(); }
 
