@@ -335,10 +335,12 @@ void ThreeDWindow::setZero() {
         progress->bar->setValue(1);
         shell::paintNow(progress.get());
     };
+    // The bar and the label follow every frame and reach the screen once per frame of the display, the
+    // last step (the label emptied) always.
     w.progressStep = [&](int position, const std::string& label) {
         progress->bar->setValue(position);
         progress->label->setText(QString::fromStdString(label));
-        shell::paintNow(progress.get());
+        shell::paintProgress(progress.get(), label.empty());
     };
     w.progressClose = [&] { progress.reset(); };
     struct Enable {
