@@ -2,6 +2,7 @@
 
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
+#include <QOpenGLWidget>
 #include <QSurfaceFormat>
 
 namespace zendral::confocal {
@@ -14,49 +15,85 @@ QOpenGLFunctions_1_1* functions(QOpenGLContext* context) {
 
 } // namespace
 
+// The OpenGL widget that draws the view's scene.
+class GLView::Surface : public QOpenGLWidget {
+public:
+    explicit Surface(GLView& view)
+        : QOpenGLWidget(&view)
+        , view_(view) {
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGL);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setVersion(2, 1);
+        format.setDepthBufferSize(32);
+        format.setRedBufferSize(8);
+        format.setGreenBufferSize(8);
+        format.setBlueBufferSize(8);
+        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+        setFormat(format);
+    }
+
+protected:
+    void initializeGL() override {
+        if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glShadeModel(GL_SMOOTH);
+    }
+    void resizeGL(int w, int h) override {
+        if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glViewport(0, 0, w, h);
+    }
+    void paintGL() override;
+
+private:
+    GLView& view_;
+};
+
 GLView::GLView(QWidget* parent)
-    : QOpenGLWidget(parent) {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(32);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    setFormat(format);
+    : QWidget(parent) {
+    // White until the surface draws.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
 }
 
 void GLView::setScene(Scene scene) {
     scene_ = std::move(scene);
     hasScene_ = true;
-    update();
+    if (surface_) surface_->update();
 }
 
-void GLView::initializeGL() {
-    if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glShadeModel(GL_SMOOTH);
+void GLView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!surface_) QMetaObject::invokeMethod(this, &GLView::makeSurface, Qt::QueuedConnection);
 }
 
-void GLView::resizeGL(int w, int h) {
-    if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glViewport(0, 0, w, h);
+void GLView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (surface_) surface_->setGeometry(rect());
 }
 
-void GLView::paintGL() {
+void GLView::makeSurface() {
+    if (surface_) return;
+    surface_ = new Surface(*this);
+    surface_->setGeometry(rect());
+    surface_->show();
+}
+
+void GLView::Surface::paintGL() {
+    const Scene& scene = view_.scene_;
     QOpenGLFunctions_1_1* gl = functions(context());
     if (!gl) return;
     const qreal ratio = devicePixelRatioF();
     gl->glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
     gl->glClearColor(1, 1, 1, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!hasScene_) return;
+    if (!view_.hasScene_) return;
     gl->glMatrixMode(GL_PROJECTION);
     gl->glLoadMatrixd(ViewMatrix::projection().m.data());
     gl->glMatrixMode(GL_MODELVIEW);
-    gl->glLoadMatrixd(scene_.matrix.m.data());
+    gl->glLoadMatrixd(scene.matrix.m.data());
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnableClientState(GL_VERTEX_ARRAY);
-    for (const DrawGroup& group : scene_.groups) {
+    for (const DrawGroup& group : scene.groups) {
         GLenum mode = GL_POINTS;
         switch (group.kind) {
         case PrimitiveKind::Points:

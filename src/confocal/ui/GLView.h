@@ -2,13 +2,16 @@
 
 #include "confocal/model/Scene.h"
 
-#include <QOpenGLWidget>
+#include <QWidget>
 
 namespace zendral::confocal {
 
 // The 3-D window's drawing surface: OpenGL in a compatibility context that replays the last scene a view
 // recorded, under the window's orthographic projection; white before the first view.
-class GLView : public QOpenGLWidget {
+//
+// The OpenGL surface is made once the view has been shown and the event loop runs: a 3-D window that an
+// automatic run opens and works in costs no OpenGL context until it is drawn.
+class GLView : public QWidget {
     Q_OBJECT
 public:
     explicit GLView(QWidget* parent = nullptr);
@@ -17,13 +20,18 @@ public:
     void setScene(Scene scene);
     const Scene& scene() const { return scene_; }
     bool hasScene() const { return hasScene_; }
+    // Whether the OpenGL surface has been made.
+    bool surfaceMade() const { return surface_ != nullptr; }
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Surface;
+    void makeSurface();
+
+    Surface* surface_ = nullptr;
     Scene scene_;
     bool hasScene_ = false;
 };
