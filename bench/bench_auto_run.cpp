@@ -1,8 +1,9 @@
 // The program's main road on the defaults, timed: "Run" with "Auto" ticked (Nt 400 on the default grid,
 // laser values 7, 0, 6) until the result chart's bitmap is saved, through the button; then the bare steps
 // on the same inputs (the run, "Set 0" and the laser scan of the models, without a window), so that the
-// windows' share is the difference. Needs a display (xvfb-run, or scripts/desktop.sh with a window
-// manager).
+// windows' share is the difference. Each is timed on the clock and in processor time (of every thread of
+// the process, not the display server's); the peak resident size of the whole comes last. Needs a display
+// (xvfb-run, or scripts/desktop.sh with a window manager).
 
 #include "../tests/support/ScriptedDialogs.h"
 #include "../tests/support/StartedProgram.h"
@@ -24,10 +25,18 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 using namespace zendral;
 
 namespace {
+
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void typeLaserValues(shell::AppContext& context) {
     QTimer::singleShot(0, [&context] {
@@ -64,8 +73,10 @@ int main(int argc, char** argv) {
     dialogs.answer(folder.filePath("road"));
     QElapsedTimer clock;
     clock.start();
+    double processor = processorSeconds();
     main->runButton->click();
     const double whole = clock.elapsed() / 1000.0;
+    const double wholeProcessor = processorSeconds() - processor;
     if (!dialogs.messages.isEmpty() || !QFile::exists(folder.filePath("road.bmp"))) {
         std::fprintf(stderr, "the automatic run failed: %s\n", qPrintable(dialogs.messages.join(" | ")));
         return 1;
@@ -75,6 +86,7 @@ int main(int argc, char** argv) {
     // a window, into a folder of their own.
     const QDir bare(folder.filePath("bare"));
     QDir().mkpath(bare.path());
+    processor = processorSeconds();
     clock.restart();
     {
         simulation::RunProgress none;
@@ -121,9 +133,15 @@ int main(int argc, char** argv) {
     const double bareScan = clock.elapsed() / 1000.0;
 
     const double bareSteps = bareRun + bareSet0 + bareScan;
+    const double bareProcessor = processorSeconds() - processor;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("Auto run from Run to the bitmap: %.2f s\n", whole);
     std::printf(
         "  bare steps %.2f s (run %.2f s, Set 0 %.2f s, laser scan %.2f s); the windows' share %.2f s\n",
         bareSteps, bareRun, bareSet0, bareScan, whole - bareSteps);
+    std::printf("  processor time: auto run %.2f s, bare steps %.2f s; the windows' share %.2f s\n",
+                wholeProcessor, bareProcessor, wholeProcessor - bareProcessor);
+    std::printf("  peak resident size %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }
