@@ -333,6 +333,25 @@ TEST_F(LaserScanFiles, AnyNumberOfThreadsGivesTheSameBytes) {
         EXPECT_TRUE(std::filesystem::exists(folder / ("missing" + base + "Conv8.txt")));
         EXPECT_FALSE(std::filesystem::exists(folder / ("missing" + base + "Conv10.txt")));
 
+        // A slice file that cannot be made stops the scan where its frame's slice is written.
+        in = input("unwritable" + base, false);
+        in.series = longer;
+        in.threads = threads;
+        in.sliceFile = [this, base](int f) {
+            return (folder / (f == 5 ? "no-such-folder" : ".") /
+                    ("unwritable" + base + "Conv" + std::to_string(f) + ".txt"))
+                .string();
+        };
+        EXPECT_EQ(errorOf([&] { laserScan(in, extremes); }).rfind("File not found\n", 0), 0u);
+        const std::string log =
+            core::readWholeFile(partialLogName((folder / ("unwritable" + base)).string()));
+        EXPECT_TRUE(log.ends_with("File 5\r\nArray filled\r\nNormalized\r\nFiber loaded\r\n")) << threads;
+        EXPECT_TRUE(std::filesystem::exists(folder / ("unwritable" + base + "Conv4.txt")));
+        EXPECT_FALSE(std::filesystem::exists(folder / ("unwritable" + base + "Conv6.txt")));
+        // No hidden file of an unfinished slice stays behind.
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
         std::vector<int> seen;
         const SeriesMaximum maximum = scanSeriesMaximum(
             longer, 4, 31, baseline, [&](int f) { seen.push_back(f); }, false, threads);

@@ -130,9 +130,23 @@ struct FrameScan {
     enum Stage { Read, Normalised, Rebuilt, Convolved, Summed } stage = Read;
     std::exception_ptr error;
     ConvolutionExtremes extremes{-INFINITY, INFINITY}; // of this frame's own partial sums
-    std::string slice;                                 // the slice file's text, when asked for
-    std::vector<double> sums;                          // per scan position
+    // The slice file, when asked for: written by the worker, given its name in the order of the frames
+    // (a scan that stops before it removes it), or the error that writing it met.
+    std::unique_ptr<core::LineWriter> slice;
+    std::exception_ptr sliceError;
+    std::vector<double> sums; // per scan position
 };
+
+// Writes the slice text of frame f into its file, which takes its name when the log reaches the frame.
+void writeSlice(FrameScan& scan, const std::string& file, const std::string& text) {
+    try {
+        scan.slice = std::make_unique<core::LineWriter>(file, core::WriteErrors::InputOutput);
+        scan.slice->write(text);
+    } catch (...) {
+        scan.slice.reset();
+        scan.sliceError = std::current_exception();
+    }
+}
 
 } // namespace
 
@@ -307,13 +321,14 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
             scan.stage = FrameScan::Normalised;
             const Frame G = arraydiv(arrayrest(F, in.baseline->ZeroFrame), in.baseline->NormFrame);
             scan.stage = FrameScan::Rebuilt;
-            const bool slice = in.sliceFile && !in.sliceFile(f).empty();
+            const std::string sliceFile = in.sliceFile ? in.sliceFile(f) : std::string();
+            const bool slice = !sliceFile.empty();
             scan.sums.resize(static_cast<size_t>(positions));
             if (in.reference) {
                 Volume V = datatranslate(G);
                 convolucion(V, scan.extremes, nullptr, true);
                 scan.stage = FrameScan::Convolved;
-                if (slice) scan.slice = convolutionSliceText(V, sep);
+                if (slice) writeSlice(scan, sliceFile, convolutionSliceText(V, sep));
                 for (int s = 0; s < positions; ++s)
                     scan.sums[s] = sum3d(array4dmult(sphereMask(s, p, in.C, in.R), V));
             } else {
@@ -322,12 +337,13 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
                 blur.frame(G, *cross, scan.extremes);
                 scan.stage = FrameScan::Convolved;
                 if (slice)
-                    scan.slice = convolutionSliceText(
-                        in.C, 2 * in.R,
-                        [&](int x, int a, int b) {
-                            return blur.value(Blur::ref(blur.shape(), *cross, in.C, x, a, b));
-                        },
-                        sep);
+                    writeSlice(scan, sliceFile,
+                               convolutionSliceText(
+                                   in.C, 2 * in.R,
+                                   [&](int x, int a, int b) {
+                                       return blur.value(Blur::ref(blur.shape(), *cross, in.C, x, a, b));
+                                   },
+                                   sep));
                 // Only the sphere's cells can add anything: the rest add 0 × value, which is 0 unless
                 // the value is infinite or NaN, and then the whole sum is NaN.
                 for (int s = 0; s < positions; ++s) {
@@ -361,8 +377,8 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
         log.line("Fiber loaded");
         extremes.merge(scan.extremes);
         failAt(FrameScan::Rebuilt);
-        if (in.sliceFile && !in.sliceFile(f).empty())
-            core::writeWholeFile(in.sliceFile(f), scan.slice, core::WriteErrors::InputOutput);
+        if (scan.sliceError) std::rethrow_exception(scan.sliceError);
+        if (scan.slice) scan.slice->close();
         log.line("Convolution applied");
         log.line("Max=" + number(extremes.ConvMax, sep) + "; Min=" + number(extremes.ConvMin, sep));
         log.line("");
