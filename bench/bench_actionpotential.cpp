@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace zendral::actionpotential;
 
@@ -47,7 +48,7 @@ void BM_ApDefaultRunDenseInverse(benchmark::State& state) {
 BENCHMARK(BM_ApDefaultRunDenseInverse)->Unit(benchmark::kMillisecond);
 
 // The default run with its three files, as "Run" and "Save" make them, beside its floor: the same run,
-// then its values formatted into one buffer kept from run to run and written with plain write() calls.
+// then its values formatted into a buffer kept from run to run and written with plain write() calls.
 std::string apBase() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zendral-bench-ap";
     std::filesystem::create_directories(folder);
@@ -67,26 +68,25 @@ void BM_ApDefaultRunWithFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ApDefaultRunWithFiles)->Unit(benchmark::kMillisecond);
 
-// A new file in place of the earlier one (a file truncated and written again is written out to the disk at
-// once by some file systems).
-void writePlain(const std::string& name, const std::string& text) {
+// The columns of M as the column writer lays them out, formatted into a buffer kept from call to call and
+// written with plain write() calls whenever 64 KB are ready, into a new file in place of the earlier one (a
+// file truncated and written again is written out to the disk at once by some file systems).
+void writeColumns(const std::string& name, const Tmatrix& M, int rows, int lastIndex,
+                  std::vector<char>& buffer) {
+    constexpr size_t kBlock = 1 << 16;
+    const size_t longestLine = static_cast<size_t>(rows) * (zendral::core::kMaxRealTextLength + 1) + 2;
+    if (buffer.size() < kBlock + longestLine) buffer.resize(kBlock + longestLine);
     ::unlink(name.c_str());
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) throw std::runtime_error("cannot create " + name);
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) throw std::runtime_error("cannot write " + name);
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
-
-// The columns of M as the column writer lays them out, formatted into text (kept from call to call).
-void formatColumns(const Tmatrix& M, int rows, int lastIndex, std::string& text) {
-    const size_t longest =
-        static_cast<size_t>(lastIndex + 1) * (rows * (zendral::core::kMaxRealTextLength + 1) + 2);
-    if (text.size() < longest) text.resize(longest);
-    char* p = text.data();
+    auto put = [&](const char* from, const char* to) {
+        while (from < to) {
+            const ssize_t n = ::write(fd, from, static_cast<size_t>(to - from));
+            if (n <= 0) throw std::runtime_error("cannot write " + name);
+            from += n;
+        }
+    };
+    char* p = buffer.data();
     for (int i = 0; i <= lastIndex; ++i) {
         for (int j = 0; j < rows; ++j) {
             p = zendral::core::formatReal(M[j][i], '.', p);
@@ -94,24 +94,34 @@ void formatColumns(const Tmatrix& M, int rows, int lastIndex, std::string& text)
         }
         *p++ = '\r';
         *p++ = '\n';
+        if (static_cast<size_t>(p - buffer.data()) >= kBlock) {
+            put(buffer.data(), p);
+            p = buffer.data();
+        }
     }
-    text.resize(static_cast<size_t>(p - text.data()));
+    put(buffer.data(), p);
+    ::close(fd);
 }
 
 void BM_ApDefaultRunFormatWriteFloor(benchmark::State& state) {
     const auto texts = defaultApTexts('.');
     const ApParameters p = convertApParameters(texts, '.');
     const std::string base = apBase() + "-floor";
-    std::string series, membrane;
+    std::vector<char> buffer;
     for (auto _ : state) {
         freshMemory(state);
         ApResults results;
         runActionPotential(p, results);
-        formatColumns(results.TubuleVoltage, results.NodeCount, results.StepCount, series);
-        writePlain(base + "_ts.txt", series);
-        formatColumns(results.SurfaceVoltage, 1, results.StepCount, membrane);
-        writePlain(base + "_m.txt", membrane);
-        writePlain(base + "_parameter.txt", apParameterFileText(texts));
+        writeColumns(base + "_ts.txt", results.TubuleVoltage, results.NodeCount, results.StepCount, buffer);
+        writeColumns(base + "_m.txt", results.SurfaceVoltage, 1, results.StepCount, buffer);
+        const std::string parameters = apParameterFileText(texts);
+        const std::vector<char> text(parameters.begin(), parameters.end());
+        ::unlink((base + "_parameter.txt").c_str());
+        const int fd =
+            ::open((base + "_parameter.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("cannot write the parameter file");
+        ::close(fd);
     }
 }
 BENCHMARK(BM_ApDefaultRunFormatWriteFloor)->Unit(benchmark::kMillisecond);
