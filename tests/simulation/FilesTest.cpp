@@ -165,6 +165,12 @@ TEST(ParameterFile, ReaderAcceptsMoreThanTheWriterWrites) {
     EXPECT_EQ(fromUnix.DiffCoef_Troponin, 0);
 }
 
+// The default parameter file with another text on its last line.
+std::string defaultsWithLastLine(const std::string& last) {
+    std::string text = kDefaultParameterFile;
+    return text.substr(0, text.rfind("\r\n") + 2) + last;
+}
+
 // A file that does not hold the 61 numbers one a line is refused with the line that is wrong, before
 // anything changes; so is an integer outside the 32-bit range.
 TEST(ParameterFile, RefusedFilesChangeNothing) {
@@ -198,6 +204,13 @@ TEST(ParameterFile, RefusedFilesChangeNothing) {
              "\" gives NumOfTimeSeg the value 10000000000, outside the range of a 32-bit integer"},
         {"1\r\n2\r\nNAN", "Line 3 of \"" + name +
                               "\" gives NumOfTimeSeg the value NAN, outside the range of a 32-bit integer"},
+        // The whole-number real of line 61 takes what the parameters window can apply again.
+        {defaultsWithLastLine("INF"),
+         "Line 61 of \"" + name +
+             "\" gives DiffCoef_Troponin the value INF, outside the range of a 32-bit integer"},
+        {defaultsWithLastLine("-3E9"),
+         "Line 61 of \"" + name +
+             "\" gives DiffCoef_Troponin the value -3000000000, outside the range of a 32-bit integer"},
     };
     for (const Case& c : cases) {
         core::writeWholeFile(folder / "bad.txt", c.content, core::WriteErrors::Stream);

@@ -100,15 +100,20 @@ void loadParameterFile(const std::filesystem::path& name, SimulationParameters& 
             throw core::ZendralError(line(k) + " should hold " + def.name + " as one number, not \"" +
                                      shown(lines[k]) + "\"");
         const double v = *value;
-        if (def.kind == ParameterDef::Kind::Real) {
-            def.setReal(loaded, def.wholeNumber ? static_cast<double>(core::roundHalfEven(v)) : v);
+        if (def.kind == ParameterDef::Kind::Real && !def.wholeNumber) {
+            def.setReal(loaded, v);
             continue;
         }
+        // An integer, or a real that the parameters window takes as a whole number: a value the window
+        // could not apply again is refused here.
         const auto whole = core::roundToInt32(v);
         if (!whole)
             throw core::ZendralError(line(k) + " gives " + def.name + " the value " + core::realToText(v) +
                                      ", outside the range of a 32-bit integer");
-        def.setInteger(loaded, *whole);
+        if (def.kind == ParameterDef::Kind::Real)
+            def.setReal(loaded, *whole);
+        else
+            def.setInteger(loaded, *whole);
     }
     // Blank lines may follow the last parameter; nothing else may.
     for (size_t k = kParameterCount; k < lines.size(); ++k)
