@@ -309,6 +309,23 @@ private slots:
         QCOMPARE(menu->secondLimitEdit->text(), QStringLiteral("10"));
         menu->cutButton->click();
         QCOMPARE(s.context.windows.latest<CutWindow>()->series.NumZValues(), 9);
+
+        // Only a first pick made for this cut counts: a new cut menu forgets the one before it, so a click
+        // with no cut type and then an X cut picked at column 1 give the second limit 1 alone; a change
+        // of the cut type forgets it too.
+        w->cutAction->trigger();
+        menu = s.context.windows.latest<CutMenu>();
+        w->chartClicked(7, 0, 0);
+        menu->xCutRadio->setChecked(true);
+        w->chartClicked(1, 0, 0);
+        QCOMPARE(w->statusLine->text(), QStringLiteral("Select cut limits ,X2=1"));
+        QCOMPARE(menu->firstLimitEdit->text(), QString());
+        QCOMPARE(menu->secondLimitEdit->text(), QStringLiteral("1"));
+        w->chartClicked(6, 0, 0);
+        menu->yCutRadio->setChecked(true);
+        w->chartClicked(5, 125, 0);
+        QCOMPARE(w->statusLine->text(), QStringLiteral("X1=6 ,Y2=2"));
+        QCOMPARE(menu->firstLimitEdit->text(), QStringLiteral("6"));
     }
 
     // Limits picked with real mouse events on the surface: a click is a press and a release without a

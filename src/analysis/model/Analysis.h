@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ struct AnalysisState {
     bool CutActive = false;              // the cut menu is open and clicks pick limits
     bool SecondClick = false;            // the next click sets the second limit
     int CrossCount = 0;                  // crosses drawn since the chart was last redrawn
-    double FirstPick = 0;                // the axis value of the first limit picked with the mouse
+    std::optional<double> FirstPick;     // the axis value of the first limit picked for this cut, if any
     std::string OpenedProfilePath;       // the profile file chosen with "Open profile:"
 };
 

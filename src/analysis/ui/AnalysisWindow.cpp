@@ -282,6 +282,7 @@ void AnalysisWindow::chartClicked(double x, double value, double z) {
     const CutType type = menu ? menu->cutType() : CutType::None;
     const int rounded = static_cast<int>(core::roundHalfEven(x));
     if (!state.SecondClick) {
+        state.FirstPick.reset();
         if (type == CutType::X) {
             statusLine->setText(QStringLiteral("X1=%1").arg(rounded));
             menu->firstLimitEdit->setText(QString::number(rounded));
@@ -295,12 +296,14 @@ void AnalysisWindow::chartClicked(double x, double value, double z) {
         state.SecondClick = true;
     } else {
         // Limits picked from right to left give the cut that picking them from left to right gives: the
-        // smaller limit comes first, and it is the X limit that is rounded, the larger one truncated.
+        // smaller limit comes first, and it is the X limit that is rounded, the larger one truncated. Only
+        // a first limit picked for this cut, with this cut type, counts.
         if (type == CutType::X) {
-            const double low = std::min(x, state.FirstPick), high = std::max(x, state.FirstPick);
+            const double firstPick = state.FirstPick.value_or(x);
+            const double low = std::min(x, firstPick), high = std::max(x, firstPick);
             const int first = static_cast<int>(core::roundHalfEven(low));
             const int second = static_cast<int>(std::trunc(high));
-            if (x < state.FirstPick) {
+            if (x < firstPick) {
                 statusLine->setText(QStringLiteral("X1=%1").arg(first));
                 menu->firstLimitEdit->setText(QString::number(first));
             }
@@ -308,15 +311,16 @@ void AnalysisWindow::chartClicked(double x, double value, double z) {
             menu->secondLimitEdit->setText(QString::number(second));
         } else if (type == CutType::Y) {
             const int row = searchzvalue(series, rounded, value);
-            const int first = std::min(row, static_cast<int>(state.FirstPick));
-            const int second = std::max(row, static_cast<int>(state.FirstPick));
-            if (row < state.FirstPick) {
-                statusLine->setText(QStringLiteral("Y1=%1").arg(first));
-                menu->firstLimitEdit->setText(QString::number(first));
+            const int firstRow = state.FirstPick ? static_cast<int>(*state.FirstPick) : row;
+            const int second = std::max(row, firstRow);
+            if (row < firstRow) {
+                statusLine->setText(QStringLiteral("Y1=%1").arg(row));
+                menu->firstLimitEdit->setText(QString::number(row));
             }
             statusLine->setText(statusLine->text() + QStringLiteral(" ,Y2=%1").arg(second));
             menu->secondLimitEdit->setText(QString::number(second));
         }
+        state.FirstPick.reset();
         state.SecondClick = false;
     }
     // Every click draws a cross at the point clicked; every third click first wipes the two before it.

@@ -43,6 +43,10 @@ CutMenu::CutMenu(shell::AppContext& context, QWidget* owner)
     // Creating a cut menu starts cut mode with the first limit next.
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
+    context_.analysis.FirstPick.reset();
+    // A first limit picked for one cut type is no limit of the other.
+    for (QRadioButton* radio : {xCutRadio, yCutRadio})
+        connect(radio, &QRadioButton::toggled, this, [this] { context_.analysis.FirstPick.reset(); });
     shell::onEvent(cutButton, &QPushButton::clicked, this, [this] { cut(); });
 }
 
