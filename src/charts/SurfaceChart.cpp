@@ -2,6 +2,7 @@
 
 #include "charts/AxisFormatter.h"
 #include "charts/Palettes.h"
+#include "core/NumberText.h"
 
 #include <QPainter>
 
@@ -14,6 +15,7 @@
 #include <QtDataVisualization/QSurfaceDataProxy>
 
 #include <cmath>
+#include <utility>
 
 namespace zendral::charts {
 
@@ -128,7 +130,6 @@ void SurfaceChart::makeDrawing() {
                                    : QSurface3DSeries::DrawSurface);
     drawn_->setFlatShadingEnabled(false);
     drawn_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
-    drawn_->setItemLabelFormat(QStringLiteral("@xLabel, @zLabel: @yLabel"));
     // Labels large enough to read; positions as whole numbers.
     graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
     // The camera looks a little below the middle of the box, a little from afar, so that every axis label
@@ -138,14 +139,19 @@ void SurfaceChart::makeDrawing() {
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
         axis->setTitleVisible(true);
     applyAxes();
+    // The chart draws in floats; the label of the selected point and the point a click reports carry the
+    // series' doubles.
     connect(drawn_, &QSurface3DSeries::selectedPointChanged, this, [this](const QPoint& position) {
-        if (position == QSurface3DSeries::invalidSelectionPosition()) return;
-        const QSurfaceDataItem* item = drawn_->dataProxy()->itemAt(position);
-        if (!item) return;
-        const QVector3D p = item->position();
+        const std::optional<CellPoint> p = pointAt(position);
+        if (!p) return;
+        drawn_->setItemLabelFormat(QString::fromStdString(core::realToText(p->x, decimalSeparator_) + ", " +
+                                                          core::realToText(p->z, decimalSeparator_) + ": " +
+                                                          core::realToText(p->value, decimalSeparator_)));
+        if (!pickPending_) return;
+        pickPending_ = false;
         crossesBack_->stop();
         setCrossesVisible(true);
-        emit seriesClicked(p.x(), p.y(), p.z());
+        emit seriesClicked(p->x, p->value, p->z);
     });
     rebuildData();
     drawnRevision_ = series_.revision();
@@ -219,8 +225,10 @@ void SurfaceChart::rebuildData() {
         if (!indices.empty() && indices.back() != n) indices.push_back(n);
         return indices;
     };
-    const std::vector<int> columns = pick(nx, strideX_);
-    const std::vector<int> rows = pick(nz, strideZ_);
+    drawnColumns_ = pick(nx, strideX_);
+    drawnRows_ = pick(nz, strideZ_);
+    const std::vector<int>& columns = drawnColumns_;
+    const std::vector<int>& rows = drawnRows_;
     auto* data = new QSurfaceDataArray;
     data->reserve(static_cast<qsizetype>(rows.size()));
     const double fill = series_.minY();
@@ -238,6 +246,27 @@ void SurfaceChart::rebuildData() {
         data->append(row);
     }
     drawn_->dataProxy()->resetArray(data);
+}
+
+std::optional<SurfaceChart::CellPoint> SurfaceChart::pointAt(const QPoint& selected) const {
+    // A selected position is (row, column) of the drawn grid.
+    const int r = selected.x(), c = selected.y();
+    if (r < 0 || c < 0 || r >= static_cast<int>(drawnRows_.size()) ||
+        c >= static_cast<int>(drawnColumns_.size()))
+        return std::nullopt;
+    const int k = drawnRows_[static_cast<size_t>(r)];
+    CellPoint p{series_.gridX(drawnColumns_[static_cast<size_t>(c)]), 0, series_.gridZ(k)};
+    if (const auto v = series_.tryValueAt(drawnColumns_[static_cast<size_t>(c)], k)) {
+        p.value = *v;
+        return p;
+    }
+    // As drawn: the value of the nearest cell to the left that holds a finite one.
+    p.value = series_.minY();
+    for (int i = 0; i <= c; ++i)
+        if (const auto v = series_.tryValueAt(drawnColumns_[static_cast<size_t>(i)], k);
+            v && std::isfinite(*v))
+            p.value = *v;
+    return p;
 }
 
 void SurfaceChart::applyPalette() {
@@ -289,6 +318,7 @@ void SurfaceChart::pickAt(const QPoint& position) {
     setCrossesVisible(false);
     crossesBack_->start();
     graph_->clearSelection();
+    pickPending_ = true;
     graph_->scene()->setSelectionQueryPosition(position);
 }
 
@@ -324,6 +354,12 @@ QWindow* SurfaceChart::surfaceWindow() {
     return graph_;
 }
 
+QString SurfaceChart::selectionLabel() const {
+    return !drawn_ || drawn_->selectedPoint() == QSurface3DSeries::invalidSelectionPosition()
+               ? QString()
+               : drawn_->itemLabel();
+}
+
 QImage SurfaceChart::chartImage() {
     makeDrawing();
     const QPoint selected = drawn_->selectedPoint();
@@ -331,7 +367,10 @@ QImage SurfaceChart::chartImage() {
     graph_->clearSelection();
     const QImage graph = graph_->renderToImage(0, area_->size());
     setCrossesVisible(true);
+    // Selecting the point again is no click on it.
+    const bool pending = std::exchange(pickPending_, false);
     if (selected != QSurface3DSeries::invalidSelectionPosition()) drawn_->setSelectedPoint(selected);
+    pickPending_ = pending;
 
     QImage picture(size(), QImage::Format_RGB32);
     picture.fill(palette().window().color());

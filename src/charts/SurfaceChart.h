@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 class Q3DSurface;
 class QSurface3DSeries;
@@ -58,6 +60,8 @@ public:
     QWindow* surfaceWindow();
     // Whether the OpenGL drawing has been made.
     bool drawingMade() const { return graph_ != nullptr; }
+    // The label shown at the selected point ("x, z: value"), empty when none is selected.
+    QString selectionLabel() const;
 
     // The greatest number of grid cells drawn; larger surfaces are thinned for drawing only.
     static constexpr int kMaxDrawnCells = 120000;
@@ -88,6 +92,12 @@ private:
     void applyAxes();
     void addCrossItem(const QVector3D& position);
     void setCrossesVisible(bool visible);
+    // The point drawn at a selected position of the drawn grid, with the series' own values: its grid
+    // position and the value of its cell (or, for a cell without one, the value drawn there).
+    struct CellPoint {
+        double x, value, z;
+    };
+    std::optional<CellPoint> pointAt(const QPoint& selected) const;
 
     SurfaceSeries& series_;
     // The drawing, null until made.
@@ -108,8 +118,11 @@ private:
     int depthPercent_ = 50;
     int paletteIndex_ = 0;
     QList<QVector3D> crossPositions_;
-    // Grid columns and rows drawn (every stride-th of the series' grid).
+    // Grid columns and rows drawn (every stride-th of the series' grid, the last included), 1-based.
     int strideX_ = 1, strideZ_ = 1;
+    std::vector<int> drawnColumns_, drawnRows_;
+    // A click asked for the point under the mouse and the chart has not yet found it.
+    bool pickPending_ = false;
 };
 
 } // namespace zendral::charts

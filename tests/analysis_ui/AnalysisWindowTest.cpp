@@ -7,6 +7,7 @@
 #include "analysis/ui/StatisticsWindow.h"
 #include "app/StartUp.h"
 #include "charts/ChartEditor.h"
+#include "core/TextConvert.h"
 #include "core/TextFile.h"
 #include "shell/ErrorHandler.h"
 
@@ -412,6 +413,43 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(picked.count(), 0);
         QCOMPARE(w->statusLine->text(), status);
+    }
+
+    // A point clicked on the surface reports, and its label shows, the value the file holds, not the
+    // single-precision copy the chart draws, with the regional decimal separator.
+    void pickedValuesAreTheFileValues() {
+        // Fifteen digits, more than a float holds; the fifth and sixth are the cell's row and column.
+        auto digits = [](int r, int c, char separator) {
+            return std::string("0") + separator + "3784" + std::to_string(r) + std::to_string(c) + "15757344";
+        };
+        std::string text;
+        for (int r = 0; r < 5; ++r) {
+            for (int c = 0; c < 5; ++c)
+                text += digits(r, c, '.') + "\t";
+            text += "\r\n";
+        }
+        const QString file = writeFile("digits.txt", text);
+        for (const char separator : {'.', ','}) {
+            Started s(folder_.path());
+            s.context.regional.decimalSeparator = separator;
+            AnalysisWindow* w = s.analysis();
+            dialogs_->answer(file);
+            w->openFileAction->trigger();
+            w->fileDrawButton->click();
+            QWindow* surface = w->chart->surfaceWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(surface));
+            QSignalSpy picked(w->chart, &charts::SurfaceChart::seriesClicked);
+            QTest::mouseClick(surface, Qt::LeftButton, {},
+                              QPoint(surface->width() / 2, surface->height() * 13 / 24));
+            QVERIFY(picked.wait(3000));
+            const double x = picked.last()[0].toDouble(), value = picked.last()[1].toDouble(),
+                         z = picked.last()[2].toDouble();
+            const std::string expected = digits(static_cast<int>(z), static_cast<int>(x), separator);
+            QVERIFY2(value == core::textToFloat(expected, separator),
+                     qPrintable(QString::number(value, 'g', 17)));
+            QCOMPARE(w->chart->selectionLabel(),
+                     QStringLiteral("%1, %2: %3").arg(x).arg(z).arg(QString::fromStdString(expected)));
+        }
     }
 
     void profilesDrawnSavedAndReopened() {
