@@ -156,8 +156,8 @@ void SurfaceChart::makeDrawing() {
     rebuildData();
     drawnRevision_ = series_.revision();
     applyPalette();
-    for (const QVector3D& position : crossPositions_)
-        addCrossItem(position);
+    for (qsizetype k = 0; k < crossPositions_.size(); ++k)
+        showCross(static_cast<std::size_t>(k));
 
     container_ = QWidget::createWindowContainer(graph_, area_);
     container_->setFocusPolicy(Qt::StrongFocus);
@@ -323,12 +323,21 @@ void SurfaceChart::pickAt(const QPoint& position) {
 }
 
 void SurfaceChart::setCrossesVisible(bool visible) {
-    if (!graph_) return;
-    for (QCustom3DItem* item : graph_->customItems())
-        item->setVisible(visible);
+    for (qsizetype k = 0; k < crossPositions_.size() && k < static_cast<qsizetype>(crossItems_.size()); ++k)
+        crossItems_[static_cast<size_t>(k)]->setVisible(visible);
 }
 
-void SurfaceChart::addCrossItem(const QVector3D& position) {
+// The crosses' items are made once and kept with the drawing: a cross wiped is hidden, and drawing one
+// again moves a hidden item. An item deleted and another made at once can take the deleted one's
+// address, and the drawing, which knows its items by address, then shows the new one with the old one's
+// place and visibility.
+void SurfaceChart::showCross(std::size_t k) {
+    const QVector3D& position = crossPositions_[static_cast<qsizetype>(k)];
+    if (k < crossItems_.size()) {
+        crossItems_[k]->setPosition(position);
+        crossItems_[k]->setVisible(true);
+        return;
+    }
     // Three black bars crossed at the point, a cross from whichever side the chart is seen.
     QImage black(1, 1, QImage::Format_RGB32);
     black.fill(Qt::black);
@@ -336,16 +345,17 @@ void SurfaceChart::addCrossItem(const QVector3D& position) {
                                     QVector3D(0.1f, 0.1f, 0.1f), QQuaternion(), black);
     cross->setShadowCasting(false);
     graph_->addCustomItem(cross);
+    crossItems_.push_back(cross);
 }
 
 void SurfaceChart::drawCross(double x, double value, double z) {
-    const QVector3D position{float(x), float(value), float(z)};
-    crossPositions_.append(position);
-    if (graph_) addCrossItem(position);
+    crossPositions_.append(QVector3D{float(x), float(value), float(z)});
+    if (graph_) showCross(static_cast<std::size_t>(crossPositions_.size() - 1));
 }
 
 void SurfaceChart::redrawFromImage() {
-    if (graph_) graph_->removeCustomItems();
+    for (QCustom3DItem* item : crossItems_)
+        item->setVisible(false);
     crossPositions_.clear();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Q3DSurface;
+class QCustom3DItem;
 class QSurface3DSeries;
 class QTimer;
 
@@ -90,7 +91,8 @@ private:
     void rebuildData();
     void applyPalette();
     void applyAxes();
-    void addCrossItem(const QVector3D& position);
+    // Shows cross k of crossPositions_ in the drawing.
+    void showCross(std::size_t k);
     void setCrossesVisible(bool visible);
     // The point drawn at a selected position of the drawn grid, with the series' own values: its grid
     // position and the value of its cell (or, for a cell without one, the value drawn there).
@@ -118,6 +120,9 @@ private:
     int depthPercent_ = 50;
     int paletteIndex_ = 0;
     QList<QVector3D> crossPositions_;
+    // The crosses' items in the drawing: the first crossPositions_.size() show the crosses, the others are
+    // hidden.
+    std::vector<QCustom3DItem*> crossItems_;
     // Grid columns and rows drawn (every stride-th of the series' grid, the last included), 1-based.
     int strideX_ = 1, strideZ_ = 1;
     std::vector<int> drawnColumns_, drawnRows_;

@@ -415,6 +415,63 @@ private slots:
         QCOMPARE(w->statusLine->text(), status);
     }
 
+    // Over several cuts in a row, every pick shows its cross on the screen at the point clicked, also the
+    // picks that first wipe the two crosses before them.
+    void crossesAtEveryPickOverSeveralCuts() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        dialogs_->answer(writeFile("Buffer_Ca0.txt", frameFile()));
+        w->openFileAction->trigger();
+        w->fileDrawButton->click();
+        QWindow* surface = w->chart->surfaceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        QSignalSpy picked(w->chart, &charts::SurfaceChart::seriesClicked);
+        auto click = [&](const QPoint& at, int wait) {
+            const qsizetype before = picked.count();
+            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+            return QTest::qWaitFor([&] { return picked.count() > before; }, wait);
+        };
+        // The black pixels on the screen around a point of the surface: a cross is black, the surface and
+        // the label of the picked point above it are not.
+        auto blackAround = [&](const QPoint& at) {
+            const QImage shot = surface->screen()->grabWindow(surface->winId()).toImage();
+            int black = 0;
+            for (int y = at.y() - 8; y <= at.y() + 8; ++y)
+                for (int x = at.x() - 10; x <= at.x() + 10; ++x)
+                    black += shot.valid(x, y) && (shot.pixel(x, y) & 0xffffff) == 0;
+            return black;
+        };
+        // Three places on the surface, far apart, where a click picks a point.
+        QList<QPoint> places;
+        for (int y = 10; y <= 15 && places.size() < 3; ++y)
+            for (int x = 6; x <= 18 && places.size() < 3; x += 2) {
+                const QPoint at(surface->width() * x / 24, surface->height() * y / 24);
+                if (std::all_of(places.begin(), places.end(),
+                                [&](const QPoint& p) { return (p - at).manhattanLength() > 80; }) &&
+                    click(at, 300))
+                    places.append(at);
+            }
+        QCOMPARE(places.size(), 3);
+
+        // Two picks a cut, the places in turn: every third pick wipes the two crosses before it.
+        int next = 0;
+        for (int cut = 0; cut < 4; ++cut) {
+            w->cutAction->trigger();
+            auto* menu = s.context.windows.latest<CutMenu>();
+            menu->move(0, 0); // off the surface
+            menu->xCutRadio->setChecked(true);
+            for (int pick = 0; pick < 2; ++pick, ++next) {
+                const QPoint at = places[next % 3];
+                QVERIFY2(blackAround(at) == 0, qPrintable(QStringLiteral("pick %1 before").arg(next)));
+                QVERIFY(click(at, 3000));
+                QVERIFY2(QTest::qWaitFor([&] { return blackAround(at) > 10; }, 3000),
+                         qPrintable(QStringLiteral("pick %1: no cross").arg(next)));
+            }
+            menu->cutButton->click();
+            s.context.windows.latest<CutWindow>()->close();
+        }
+    }
+
     // A point clicked on the surface reports, and its label shows, the value the file holds, not the
     // single-precision copy the chart draws, with the regional decimal separator.
     void pickedValuesAreTheFileValues() {
