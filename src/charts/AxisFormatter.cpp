@@ -6,14 +6,15 @@
 
 namespace zendral::charts {
 
-namespace {
-// Labels on an axis at the most: more would crowd each other.
-constexpr int kMostLabels = 7;
-} // namespace
-
 AxisFormatter::AxisFormatter(char decimalSeparator, QObject* parent)
     : QValue3DAxisFormatter(parent)
     , decimalSeparator_(decimalSeparator) {}
+
+void AxisFormatter::setMostLabels(int most) {
+    if (most == mostLabels_) return;
+    mostLabels_ = most;
+    markDirty(true);
+}
 
 QValue3DAxisFormatter* AxisFormatter::createNewInstance() const {
     return new AxisFormatter(decimalSeparator_);
@@ -22,11 +23,12 @@ QValue3DAxisFormatter* AxisFormatter::createNewInstance() const {
 void AxisFormatter::populateCopy(QValue3DAxisFormatter& copy) const {
     QValue3DAxisFormatter::populateCopy(copy);
     static_cast<AxisFormatter&>(copy).decimalSeparator_ = decimalSeparator_;
+    static_cast<AxisFormatter&>(copy).mostLabels_ = mostLabels_;
 }
 
 void AxisFormatter::recalculate() {
     const double min = axis()->min(), max = axis()->max();
-    const AxisTicks ticks = niceTicks(min, max, kMostLabels);
+    const AxisTicks ticks = niceTicks(min, max, mostLabels_);
     gridPositions().clear();
     labelPositions().clear();
     labelStrings().clear();

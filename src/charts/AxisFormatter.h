@@ -11,6 +11,10 @@ class AxisFormatter : public QValue3DAxisFormatter {
 public:
     explicit AxisFormatter(char decimalSeparator = '.', QObject* parent = nullptr);
 
+    // At most this many labels on the axis (7 unless set): a short axis takes fewer, so that they do not
+    // crowd each other.
+    void setMostLabels(int most);
+
 protected:
     QValue3DAxisFormatter* createNewInstance() const override;
     void populateCopy(QValue3DAxisFormatter& copy) const override;
@@ -19,6 +23,7 @@ protected:
 
 private:
     char decimalSeparator_;
+    int mostLabels_ = 7;
 };
 
 } // namespace zendral::charts

@@ -4,6 +4,7 @@
 #include "charts/Palettes.h"
 #include "core/NumberText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <QTimer>
@@ -97,6 +98,7 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(title_);
     area_->setMinimumSize(200, 150);
+    area_->installEventFilter(this);
     auto* areaLayout = new QVBoxLayout(area_);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_, 1);
@@ -130,14 +132,16 @@ void SurfaceChart::makeDrawing() {
                                    : QSurface3DSeries::DrawSurface);
     drawn_->setFlatShadingEnabled(false);
     drawn_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
-    // Labels large enough to read; positions as whole numbers.
-    graph_->activeTheme()->setFont(QFont(QStringLiteral("DejaVu Sans"), 36));
     // The camera looks a little below the middle of the box, a little from afar, so that every axis label
     // stands inside the chart, also at a depth of 100 %.
     graph_->scene()->activeCamera()->setZoomLevel(80);
     graph_->scene()->activeCamera()->setTarget(QVector3D(0, -0.5f, 0));
-    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
+    // Labels and titles turn to face the camera, as text on the screen reads.
+    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()}) {
         axis->setTitleVisible(true);
+        axis->setLabelAutoRotation(90);
+        axis->setTitleFixed(false);
+    }
     applyAxes();
     // The chart draws in floats; the label of the selected point and the point a click reports carry the
     // series' doubles.
@@ -197,6 +201,38 @@ void SurfaceChart::applyAxes() {
         axis->setFormatter(new AxisFormatter(decimalSeparator_));
     // The depth axis is depthPercent_ percent as long as the bottom axis.
     graph_->setHorizontalAspectRatio(100.0 / depthPercent_);
+    fitLabels();
+}
+
+bool SurfaceChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize) fitLabels();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SurfaceChart::fitLabels() {
+    if (!graph_) return;
+    // The chart draws everything in proportion to its height. Its labels' digits are about
+    // kDigitsPerHeight × (0.05 + points / 500) of it: they are made a little taller than the capitals of
+    // the window's own text, whatever the size of the chart.
+    constexpr double kDigitsPerHeight = 0.12;
+    const double digits = 1.2 * QFontMetricsF(font()).capHeight();
+    const double height = std::max(area_->height(), 100);
+    const double points = std::clamp(500 * (digits / (kDigitsPerHeight * height) - 0.05), 36.0, 160.0);
+    QFont labels(QStringLiteral("DejaVu Sans"));
+    labels.setPointSize(static_cast<int>(std::lround(points)));
+    if (graph_->activeTheme()->font() != labels) graph_->activeTheme()->setFont(labels);
+    // The axes' lengths follow the height and the labels do not: a low chart has room for fewer labels.
+    // The bottom axis takes 7 from a height of 600 pixels on, the value axis, half as long, 5 from 700,
+    // and the depth axis as many fewer than the bottom one as it is shorter.
+    auto most = [height](int most, double from) {
+        return std::clamp(static_cast<int>(std::lround(most * height / from)), 2, most);
+    };
+    const int bottom = most(7, 600);
+    const auto formatter = [](QValue3DAxis* axis) { return static_cast<AxisFormatter*>(axis->formatter()); };
+    formatter(graph_->axisX())->setMostLabels(bottom);
+    formatter(graph_->axisY())->setMostLabels(most(5, 700));
+    formatter(graph_->axisZ())
+        ->setMostLabels(std::max(2, static_cast<int>(std::lround(bottom * depthPercent_ / 100.0))));
 }
 
 void SurfaceChart::setPaletteIndex(int index) {

@@ -83,6 +83,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class SurfaceInput;
@@ -91,6 +92,9 @@ private:
     void rebuildData();
     void applyPalette();
     void applyAxes();
+    // The labels' font, for labels as large as the window's text at the chart's height, and as many
+    // labels on each axis as have room there.
+    void fitLabels();
     // Shows cross k of crossPositions_ in the drawing.
     void showCross(std::size_t k);
     void setCrossesVisible(bool visible);
