@@ -1,6 +1,9 @@
 #include "shell/DialogService.h"
 
+#include "shell/WindowLook.h"
+
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -31,6 +34,25 @@ bool execFileDialog(QWidget* parent, FileDialogState& state, QFileDialog::Accept
     state.chosenFilter = dialog.selectedNameFilter();
     return true;
 }
+
+// A message box as wide as the window manager's title bar needs for its whole caption: a short text
+// would make it narrower.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* e) override {
+        // The box sizes itself to its text when shown and at every new layout; it is widened after.
+        const bool handled = QMessageBox::event(e);
+        if (e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) {
+            const int before = width();
+            fitCaption(this);
+            if (e->type() == QEvent::Show) move(x() - (width() - before) / 2, y());
+        }
+        return handled;
+    }
+};
 
 } // namespace
 
@@ -66,7 +88,7 @@ bool QtDialogService::execOpenFiles(QWidget* parent, FileDialogState& state, QSt
 }
 
 void QtDialogService::message(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    MessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

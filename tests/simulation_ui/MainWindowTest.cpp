@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -434,6 +435,26 @@ private slots:
         answerNext(QString());
         s.main()->loadParametersAction->trigger();
         QCOMPARE(shownIn, second);
+    }
+
+    // A message box with a short text is wide enough for the window manager's title bar to show its
+    // whole caption beside the window's icon and three buttons.
+    void shortMessageBoxesShowTheirCaption() {
+        int width = 0;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&width, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll->deleteLater();
+            width = box->width();
+            box->accept();
+        });
+        poll->start(10);
+        shell::QtDialogService().message(nullptr, QStringLiteral("Zendral"), QStringLiteral("I/O error 183"));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Zendral")) + 4 * 20,
+                 qPrintable(QString::number(width)));
     }
 
     // Times in the report and the laser log are the regional long time without a time zone.
