@@ -3,6 +3,7 @@
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
+#include "shell/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,6 +12,7 @@ namespace zendral::app {
 
 std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseconds) {
     shell::keepWindowsOnScreen();
+    shell::keepOwnedWindowsAbove();
     auto splash = std::make_unique<SplashWindow>();
     context.windows.record(splash.get(), "SplashForm");
     splash->show();
@@ -34,6 +36,8 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
     context.windows.record(program->aboutWindow.get(), "Form23");
 
     simulation::MainWindow* main = program->mainWindow.get();
+    // The parameters window belongs to the application but is opened from the main window's menu.
+    shell::setOwner(program->parametersWindow.get(), main);
     shell::onEvent(program->parametersWindow.get(), &simulation::ParametersWindow::doneClicked,
                    program->parametersWindow.get(), [main] { main->applyParameterTexts(); });
 

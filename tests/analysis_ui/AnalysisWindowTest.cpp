@@ -1,5 +1,6 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
+#include "../support/WindowManagerHints.h"
 
 #include "analysis/ui/AnalysisWindow.h"
 #include "analysis/ui/CutWindows.h"
@@ -132,6 +133,38 @@ private slots:
                                                             .arg(window->frameGeometry().y())
                                                             .arg(window->frameGeometry().width())
                                                             .arg(window->frameGeometry().height())));
+    }
+
+    // The windows opened from the analysis window stay above it (each is transient for it), the profile
+    // charts above the profile window; those with a close box only ask for no other border icon.
+    void ownedWindowsAndTheirBorderIcons() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        w->testDrawButton->click();
+        w->statisticsButton->click();
+        w->cutAction->trigger();
+        auto* menu = s.context.windows.latest<CutMenu>();
+        menu->xCutRadio->setChecked(true);
+        menu->firstLimitEdit->setText("1");
+        menu->secondLimitEdit->setText("2");
+        w->cutAction->trigger(); // a second one: the open menu only
+        auto* profile = new ProfileWindow(s.context, w);
+        profile->show();
+        for (QLineEdit* field : {profile->firstLimitEdit, profile->secondLimitEdit, profile->positionEdit})
+            field->setText("1");
+        profile->drawButton->click();
+        QVERIFY(ownedBy(w, s.program->mainWindow.get()));
+        for (QWidget* window :
+             std::initializer_list<QWidget*>{s.context.windows.latest<StatisticsWindow>(), menu, profile}) {
+            QVERIFY2(ownedBy(window, w), qPrintable(window->windowTitle()));
+            QVERIFY2(closeBoxOnly(window), qPrintable(window->windowTitle()));
+        }
+        // A profile chart stands beside its profile window, not over it.
+        QVERIFY(ownedBy(s.context.windows.latest<ProfileChartWindow>(), profile));
+        QVERIFY(!s.context.windows.latest<ProfileChartWindow>()->frameGeometry().intersects(
+            profile->frameGeometry()));
+        menu->cutButton->click();
+        QVERIFY(ownedBy(s.context.windows.latest<CutWindow>(), w));
     }
 
     void opensAtFourFifthsOfTheScreen() {
@@ -496,9 +529,14 @@ private slots:
             QWindow* surface = w->chart->surfaceWindow();
             QVERIFY(QTest::qWaitForWindowExposed(surface));
             QSignalSpy picked(w->chart, &charts::SurfaceChart::seriesClicked);
-            QTest::mouseClick(surface, Qt::LeftButton, {},
-                              QPoint(surface->width() / 2, surface->height() * 13 / 24));
-            QVERIFY(picked.wait(3000));
+            // A click about the middle of the chart, where the surface stands.
+            for (int y = 11; y <= 15 && picked.isEmpty(); ++y)
+                for (int x = 10; x <= 14 && picked.isEmpty(); ++x) {
+                    QTest::mouseClick(surface, Qt::LeftButton, {},
+                                      QPoint(surface->width() * x / 24, surface->height() * y / 24));
+                    picked.wait(300);
+                }
+            QVERIFY(!picked.isEmpty());
             const double x = picked.last()[0].toDouble(), value = picked.last()[1].toDouble(),
                          z = picked.last()[2].toDouble();
             const std::string expected = digits(static_cast<int>(z), static_cast<int>(x), separator);

@@ -1,6 +1,7 @@
 #include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
+#include "../support/WindowManagerHints.h"
 
 #include "analysis/ui/AnalysisWindow.h"
 #include "app/StartUp.h"
@@ -11,6 +12,7 @@
 #include "confocal/ui/ThreeDWindow.h"
 #include "core/MemoryBudget.h"
 #include "core/TextFile.h"
+#include "shell/NewFolderDialog.h"
 #include "shell/PaintNow.h"
 #include "simulation/model/FrameFile.h"
 
@@ -77,6 +79,10 @@ private slots:
         ThreeDWindow* w = s.open(*dialogs_, s.files);
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zendral -3D"));
+        // It stays above its analysis window, with a close box only; its new-folder dialog above it.
+        QVERIFY(ownedBy(w, s.context.windows.latest<analysis::AnalysisWindow>()) && closeBoxOnly(w));
+        w->newFolderButton->click();
+        QVERIFY(ownedBy(s.context.windows.latest<shell::NewFolderDialog>(), w));
         QCOMPARE(s.context.confocal.FileCount, 10);
         QCOMPARE(w->frameEdit->text(), QStringLiteral("1"));
         QCOMPARE(w->viewSelector->currentRow(), 1);
@@ -288,6 +294,7 @@ private slots:
         w->openLaser();
         auto* laser = s.context.windows.latest<LaserParametersWindow>();
         QVERIFY(laser && laser->isVisible());
+        QVERIFY(ownedBy(laser, w));
         laser->radiusEdit->setText("2.5"); // rounds to 2
         laser->stepEdit->setText("5");
         dialogs_->cancel(); // no output name: nothing happens, the window stays
@@ -307,7 +314,7 @@ private slots:
                 dark += qGray(bitmap.pixel(x, y)) < 80;
         QVERIFY(dark > 20);
         QVERIFY(!QFile::exists(folder_.filePath("Conv0.txt"))); // "Save conv." not ticked
-        QVERIFY(s.context.windows.latest<ResultChartWindow>() != nullptr);
+        QVERIFY(ownedBy(s.context.windows.latest<ResultChartWindow>(), w));
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
                  10u * 6u); // K = Trunc(27/5) = 5
     }

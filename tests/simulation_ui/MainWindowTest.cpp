@@ -1,7 +1,10 @@
 #include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
+#include "../support/WindowManagerHints.h"
 
+#include "actionpotential/ui/ActionPotentialWindow.h"
+#include "analysis/ui/AnalysisWindow.h"
 #include "app/Regional.h"
 #include "app/StartUp.h"
 #include "confocal/ui/LaserParametersWindow.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -300,6 +304,7 @@ private slots:
         // A bad text in the laser window stores nothing and keeps it open; the close box then ends it.
         QTimer::singleShot(0, [&] {
             auto* laser = s.context.windows.latest<confocal::LaserParametersWindow>();
+            QVERIFY(ownedBy(laser, s.main()) && closeBoxOnly(laser));
             laser->radiusEdit->setText("7.5");
             laser->doneButton->click();
             QVERIFY(laser->isVisible());
@@ -437,20 +442,52 @@ private slots:
         QCOMPARE(shownIn, second);
     }
 
+    // The windows opened from the main window stay above it: each is transient for it. Each asks the
+    // window manager for the border icons it has: a close box only, or none for the run's progress.
+    void ownedWindowsAndTheirBorderIcons() {
+        Started s(folder_.path());
+        MainWindow* main = s.main();
+        main->setParametersAction->trigger();
+        main->analysisAction->trigger();
+        main->openActionPotentialAction->trigger();
+        main->aboutAction->trigger();
+        main->createFolderButton->click();
+        RunProgressWindow progress(main);
+        progress.show();
+        const QList<QWidget*> owned = {s.parameters(),
+                                       s.context.windows.latest<analysis::AnalysisWindow>(),
+                                       s.context.windows.latest<actionpotential::ActionPotentialWindow>(),
+                                       s.context.windows.latest<app::AboutWindow>(),
+                                       s.context.windows.latest<shell::NewFolderDialog>(),
+                                       &progress};
+        for (QWidget* window : owned)
+            QVERIFY2(ownedBy(window, main), qPrintable(window->windowTitle()));
+        QVERIFY(closeBoxOnly(s.context.windows.latest<app::AboutWindow>()));
+        QVERIFY(closeBoxOnly(s.context.windows.latest<shell::NewFolderDialog>()));
+        QVERIFY(noBorderIcons(&progress));
+        QVERIFY(!ownedBy(main, main));
+    }
+
     // A message box with a short text is wide enough for the window manager's title bar to show its
     // whole caption beside the window's icon and three buttons.
     void shortMessageBoxesShowTheirCaption() {
+        Started s(folder_.path());
         int width = 0;
+        bool owned = false, closeBox = false;
         auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&width, poll] {
+        connect(poll, &QTimer::timeout, this, [&, poll] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
             poll->deleteLater();
             width = box->width();
+            owned = ownedBy(box, s.main());
+            closeBox = closeBoxOnly(box);
             box->accept();
         });
         poll->start(10);
-        shell::QtDialogService().message(nullptr, QStringLiteral("Zendral"), QStringLiteral("I/O error 183"));
+        shell::QtDialogService().message(s.main(), QStringLiteral("Zendral"),
+                                         QStringLiteral("I/O error 183"));
+        QVERIFY(owned && closeBox);
         QFont bold = QApplication::font();
         bold.setBold(true);
         QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Zendral")) + 4 * 20,

@@ -8,13 +8,13 @@
 namespace zendral::actionpotential {
 
 ActionPotentialProgressWindow::ActionPotentialProgressWindow(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , timeLabel(new QLabel(this))
-    , bar(new shell::SmoothBar(this)) {
+    : shell::ProgressWindow(owner)
+    , timeLabel(new QLabel(body()))
+    , bar(new shell::SmoothBar(body())) {
     setWindowTitle(QStringLiteral("Running ..."));
-    setFixedSize(294, 76);
+    setBodySize(294, 76);
     shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
     layout->addWidget(timeLabel);
     layout->addWidget(bar);
     setEnabled(false); // it takes no input

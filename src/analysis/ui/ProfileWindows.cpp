@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zendral::analysis {
@@ -78,6 +79,17 @@ ProfileChartWindow* ProfileWindow::newChartWindow() {
     auto* window = new ProfileChartWindow(this);
     window->chart->setDecimalSeparator(context_.regional.decimalSeparator);
     context_.windows.record(window, "Form7");
+    // Beside the profile window, which stays in sight: to its right where the screen has room, else to its
+    // left; each further one a step down and to the right of the one before.
+    window->resize(window->minimumSize());
+    const QRect profile = frameGeometry();
+    const QRect screen = this->screen()->availableGeometry();
+    const int step = 24 * (chartWindows_++ % 8);
+    const int width = window->width() + (frameGeometry().width() - this->width());
+    const int x = profile.right() + 1 + width <= screen.right() || profile.left() - width < screen.left()
+                      ? profile.right() + 1 + step
+                      : profile.left() - width - step;
+    window->move(x, profile.top() + step);
     window->show();
     window->chart->clear();
     return window;

@@ -43,6 +43,7 @@ private:
     class ProfileChartWindow* newChartWindow();
 
     shell::AppContext& context_;
+    int chartWindows_ = 0; // made so far
 };
 
 // The profile chart window "Zendral -DrawProfile".

@@ -9,8 +9,6 @@ namespace zendral::confocal {
 
 namespace {
 
-constexpr Qt::WindowFlags kNoBorderIcons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 QProgressBar* smoothBar(QWidget* parent) {
     return new shell::SmoothBar(parent);
 }
@@ -18,43 +16,41 @@ QProgressBar* smoothBar(QWidget* parent) {
 } // namespace
 
 DataCheckWindow::DataCheckWindow(QWidget* owner)
-    : QDialog(owner, kNoBorderIcons)
-    , label(new QLabel(this))
-    , bar(smoothBar(this)) {
+    : shell::ProgressWindow(owner)
+    , label(new QLabel(body()))
+    , bar(smoothBar(body())) {
     setWindowTitle(QStringLiteral("Zendral -Checking Data"));
-    setFixedSize(219, 54);
+    setBodySize(219, 54);
     shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
     layout->addWidget(label);
     layout->addWidget(bar);
-    shell::fitCaption(this);
     shell::centreOnScreen(this);
 }
 
 LoadingWindow::LoadingWindow(QWidget* owner)
-    : QDialog(owner, kNoBorderIcons)
-    , bar(smoothBar(this)) {
+    : shell::ProgressWindow(owner)
+    , bar(smoothBar(body())) {
     setWindowTitle(QStringLiteral("Zendral -Loading-"));
-    setFixedSize(219, 30);
+    setBodySize(219, 30);
     shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(bar);
-    shell::fitCaption(this);
     shell::centreOnScreen(this);
 }
 
 ConvolutionWindow::ConvolutionWindow(QWidget* owner)
-    : QDialog(owner, kNoBorderIcons)
-    , xLabel(new QLabel(this))
-    , yLabel(new QLabel(this))
-    , zLabel(new QLabel(this))
-    , label(new QLabel(this))
-    , xBar(smoothBar(this))
-    , yBar(smoothBar(this))
-    , zBar(smoothBar(this)) {
+    : shell::ProgressWindow(owner)
+    , xLabel(new QLabel(body()))
+    , yLabel(new QLabel(body()))
+    , zLabel(new QLabel(body()))
+    , label(new QLabel(body()))
+    , xBar(smoothBar(body()))
+    , yBar(smoothBar(body()))
+    , zBar(smoothBar(body())) {
     setWindowTitle(QStringLiteral("Zendral -Progress-"));
-    setFixedSize(322, 153);
+    setBodySize(322, 153);
     shell::silverBackground(this);
     const std::pair<QLabel*, QProgressBar*> rows[] = {{xLabel, xBar}, {yLabel, yBar}, {zLabel, zBar}};
     int top = 13;

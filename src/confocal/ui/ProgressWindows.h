@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/ProgressWindow.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -8,7 +9,7 @@
 namespace zendral::confocal {
 
 // "Zendral -Checking Data": the data check of "Set 0".
-class DataCheckWindow : public QDialog {
+class DataCheckWindow : public shell::ProgressWindow {
     Q_OBJECT
 public:
     explicit DataCheckWindow(QWidget* owner);
@@ -17,7 +18,7 @@ public:
 };
 
 // "Zendral -Loading-": the views' and the laser scan's progress.
-class LoadingWindow : public QDialog {
+class LoadingWindow : public shell::ProgressWindow {
     Q_OBJECT
 public:
     explicit LoadingWindow(QWidget* owner);
@@ -25,7 +26,7 @@ public:
 };
 
 // "Zendral -Progress-": the three passes of a convolution.
-class ConvolutionWindow : public QDialog {
+class ConvolutionWindow : public shell::ProgressWindow {
     Q_OBJECT
 public:
     explicit ConvolutionWindow(QWidget* owner);

@@ -35,7 +35,6 @@ public:
         window_ = std::make_unique<LoadingWindow>(&owner_);
         windows_.record(window_.get(), "Form10");
         window_->setWindowTitle(QStringLiteral("Orvane -Loading Laser- %1/%2").arg(f + 1).arg(n));
-        shell::fitCaption(window_.get());
         shell::centreOnScreen(window_.get());
         window_->bar->setMinimum(0);
         window_->bar->setMaximum(K);

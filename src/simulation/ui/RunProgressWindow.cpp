@@ -8,12 +8,12 @@
 namespace zendral::simulation {
 
 RunProgressWindow::RunProgressWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , bar(new shell::SmoothBar(this)) {
+    : shell::ProgressWindow(parent)
+    , bar(new shell::SmoothBar(body())) {
     setWindowTitle(QStringLiteral("Running..."));
-    setFixedSize(454, 36); // 462 x 67 with the window's frame and caption
+    setBodySize(454, 36); // 462 x 67 with the window's border and caption
     shell::silverBackground(this);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(bar);
     shell::centreOnScreen(this);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace zendral::shell {
+
+// What the window manager is told of the program's windows beyond what Qt tells it, on X11. Elsewhere the
+// settings do nothing and the queries answer nothing.
+
+// _MOTIF_WM_HINTS: the functions and the decorations a window manager gives a window.
+struct MotifHints {
+    enum : std::uint32_t { HasFunctions = 1, HasDecorations = 2 };
+    enum : std::uint32_t { AllFunctions = 1, Resize = 2, Move = 4, Minimize = 8, Maximize = 16, Close = 32 };
+    enum : std::uint32_t {
+        AllDecorations = 1,
+        Border = 2,
+        ResizeHandles = 4,
+        Title = 8,
+        SystemMenu = 16,
+        MinimizeButton = 32,
+        MaximizeButton = 64
+    };
+    std::uint32_t flags = 0, functions = 0, decorations = 0;
+};
+
+// The hints the X server holds for a shown window; nothing when it holds none.
+std::optional<MotifHints> motifHints(const QWidget* window);
+void setMotifHints(QWidget* window, const MotifHints& hints);
+
+// The X window a shown window is transient for (WM_TRANSIENT_FOR), as the X server holds it; 0 for none.
+std::uint32_t transientFor(const QWidget* window);
+
+// From here on, every window shown that has an owner is transient for its owner's window: the window
+// manager keeps it above its owner and brings it to the front with it. A window's owner is its parent
+// widget, or the window set with setOwner for a window made without one. Besides, the frames of the
+// top-level windows hidden are noted (see recentlyHidden).
+void keepOwnedWindowsAbove();
+void setOwner(QWidget* window, QWidget* owner);
+
+// The top-level windows hidden in the last `milliseconds`: their frames, in screen coordinates, and their
+// X windows.
+struct HiddenWindow {
+    QRect frame;
+    std::uint32_t window = 0;
+};
+QList<HiddenWindow> recentlyHidden(int milliseconds);
+
+} // namespace zendral::shell

@@ -1,0 +1,45 @@
+#pragma once
+
+// The X11 connection the program's windows live on, for the few things Qt does not say to the X server
+// itself. Included by the shell's sources only.
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zendral::shell::x11 {
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Qt's connection to the X server, or nullptr when the program does not run on X11.
+xcb_connection_t* connection();
+
+// The atom of a name, asked of the server once.
+xcb_atom_t atom(const char* name);
+
+// The X window of a top-level widget (made when it has none yet).
+inline xcb_window_t windowOf(const QWidget* window) {
+    return static_cast<xcb_window_t>(window->window()->winId());
+}
+
+// The native windows inside a top-level window (a 3-D chart draws in a window of its own).
+inline QList<QWindow*> nativeChildren(const QWidget* window) {
+    QList<QWindow*> children;
+    const QWindow* top = window->windowHandle();
+    if (!top) return children;
+    for (QWindow* w : QGuiApplication::allWindows())
+        for (const QWindow* p = w->parent(); p; p = p->parent())
+            if (p == top) {
+                children.append(w);
+                break;
+            }
+    return children;
+}
+
+} // namespace zendral::shell::x11
