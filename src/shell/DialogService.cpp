@@ -1,5 +1,6 @@
 #include "shell/DialogService.h"
 
+#include "shell/Computation.h"
 #include "shell/WindowLook.h"
 
 #include <QDir>
@@ -66,14 +67,17 @@ void DialogService::setInstance(DialogService* service) {
 }
 
 bool QtDialogService::execOpen(QWidget* parent, FileDialogState& state) {
+    const Computation::Question question;
     return execFileDialog(parent, state, QFileDialog::AcceptOpen);
 }
 
 bool QtDialogService::execSave(QWidget* parent, FileDialogState& state) {
+    const Computation::Question question;
     return execFileDialog(parent, state, QFileDialog::AcceptSave);
 }
 
 bool QtDialogService::execOpenFiles(QWidget* parent, FileDialogState& state, QStringList& files) {
+    const Computation::Question question;
     QFileDialog dialog(parent, state.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -88,6 +92,7 @@ bool QtDialogService::execOpenFiles(QWidget* parent, FileDialogState& state, QSt
 }
 
 void QtDialogService::message(QWidget* parent, const QString& caption, const QString& text) {
+    const Computation::Question question;
     MessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     box.exec();
 }

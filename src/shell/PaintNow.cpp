@@ -1,13 +1,16 @@
 #include "shell/PaintNow.h"
 
+#include "shell/Computation.h"
+#include "shell/X11.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
@@ -19,12 +22,7 @@ namespace {
 // How long a newly shown window is waited for until the window manager has mapped it.
 constexpr qint64 kMapWaitMilliseconds = 1000;
 
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using x11::Reply;
 
 // Whether an image of Format_RGB32 can be put as it is into a window of this depth and visual: a true
 // colour visual with 8 bits a channel, 32 bits a pixel, in the byte order of this machine.
@@ -122,9 +120,35 @@ std::function<void(QWidget*)>& paintObserver() {
 void paintNow(QWidget* window) {
     if (!window || !window->isVisible()) return;
     window->raise();
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = x11::connection();
     if (!c || !putPicture(c, window)) window->repaint();
+    Computation::keepWindowsPainted();
     if (paintObserver()) paintObserver()(window);
+}
+
+void repaintNow(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    xcb_connection_t* c = x11::connection();
+    if (!c || !putPicture(c, window)) window->repaint();
+    // The native windows inside draw themselves when asked to, once the event loop has put them on the
+    // screen; until then they are blank, not what was on the screen before them.
+    for (QWindow* child : x11::nativeChildren(window)) {
+        if (child->isExposed()) {
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(child, &request);
+        } else if (c && child->isVisible()) {
+            const auto id = static_cast<xcb_window_t>(child->winId());
+            const xcb_gcontext_t gc = xcb_generate_id(c);
+            const std::uint32_t white = 0xffffff;
+            xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &white);
+            const xcb_rectangle_t all{
+                0, 0, static_cast<std::uint16_t>(child->width() * child->devicePixelRatio()),
+                static_cast<std::uint16_t>(child->height() * child->devicePixelRatio())};
+            xcb_poly_fill_rectangle(c, id, gc, 1, &all);
+            xcb_free_gc(c, gc);
+            xcb_flush(c);
+        }
+    }
 }
 
 void paintProgress(QWidget* window, bool force) {

@@ -1,6 +1,8 @@
 #include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
+#include "../support/WindowManagerHints.h"
+#include "../support/XInput.h"
 
 #include "actionpotential/ui/ActionPotentialProgressWindow.h"
 #include "actionpotential/ui/ActionPotentialWindow.h"
@@ -66,9 +68,17 @@ private slots:
         HeldEvents held;
         QImage picture;
         QString lastTime;
+        // A click on "Run" made meanwhile starts nothing afterwards.
+        bool clicked = false;
+        QSignalSpy runClicks(w->runAction, &QAction::triggered);
         shell::paintObserver() = [&](QWidget* window) {
             auto* progress = qobject_cast<ActionPotentialProgressWindow*>(window);
             if (!progress) return;
+            if (!clicked) {
+                xinput::click(w->menuBar(), w->runAction);
+                QVERIFY(ownedBy(progress, w) && noBorderIcons(progress));
+            }
+            clicked = true;
             picture = QGuiApplication::primaryScreen()->grabWindow(progress->winId()).toImage();
             lastTime = progress->timeLabel->text();
             const QString shots = qEnvironmentVariable("ZENDRAL_SHOTS_DIR");
@@ -83,6 +93,8 @@ private slots:
         QVERIFY(drawn(picture));
         QCOMPARE(lastTime, QStringLiteral("9"));
         QVERIFY2(held.actedAfterwards(), qPrintable(held.state()));
+        QVERIFY(clicked && xinput::clickActs(s.program->mainWindow->autoBox));
+        QCOMPARE(runClicks.count(), 1);
         QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->lastMessage()));
         QCOMPARE(w->results().StepCount, 9000);
         QCOMPARE(w->results().NodeCount, 21);

@@ -2,6 +2,7 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 #include "../support/WindowManagerHints.h"
+#include "../support/XInput.h"
 
 #include "analysis/ui/AnalysisWindow.h"
 #include "app/StartUp.h"
@@ -321,12 +322,14 @@ private slots:
 
     // "Set 0", the views, a convolution and a laser scan each hold the event loop: no timer (the animation's
     // included), queued call, posted event, deferred delete or close request acts until they end, while
-    // their progress windows reach the screen painted.
+    // their progress windows reach the screen painted and the pointer is the busy one; a click on "Laser"
+    // made meanwhile opens nothing afterwards.
     void computationsHoldTheEventLoop() {
         Started s(folder_.path());
         ThreeDWindow* w = s.open(*dialogs_, s.files);
         QStringList painted;
-        bool allDrawn = true;
+        bool allDrawn = true, busy = true, clicked = false, owned = true;
+        QSignalSpy laserClicks(w->laserAction, &QAction::triggered);
         shell::paintObserver() = [&](QWidget* window) {
             if (!qobject_cast<DataCheckWindow*>(window) && !qobject_cast<LoadingWindow*>(window) &&
                 !qobject_cast<ConvolutionWindow*>(window))
@@ -334,6 +337,11 @@ private slots:
             painted.append(window->windowTitle());
             allDrawn =
                 allDrawn && drawn(QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage());
+            owned = owned && ownedBy(window, w) && noBorderIcons(window);
+            busy = busy && QGuiApplication::overrideCursor() &&
+                   QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            if (!clicked) xinput::click(w->menuBar(), w->laserAction);
+            clicked = true;
         };
         const struct {
             const char* name;
@@ -360,9 +368,13 @@ private slots:
         for (const auto& c : cases) {
             HeldEvents held;
             painted.clear();
+            clicked = false;
             held.arm();
             c.compute();
             QVERIFY2(held.untouched(), qPrintable(QString::fromLatin1(c.name) + ": " + held.state()));
+            QVERIFY2(clicked && busy && owned && !QGuiApplication::overrideCursor(), c.name);
+            QVERIFY2(xinput::clickActs(s.program->mainWindow->autoBox), c.name);
+            QVERIFY2(laserClicks.isEmpty(), c.name);
             QVERIFY2(painted.contains(QString::fromUtf8(c.progress)),
                      qPrintable(QString::fromLatin1(c.name) + ": " + painted.join(QLatin1Char(0x7c))));
             QVERIFY2(allDrawn, c.name);

@@ -2,6 +2,7 @@
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 #include "../support/WindowManagerHints.h"
+#include "../support/XInput.h"
 
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "analysis/ui/AnalysisWindow.h"
@@ -230,6 +231,68 @@ private slots:
         QVERIFY(second.startsWith(" ________  Run # 2 ________\n"));
         QVERIFY(!second.contains("Run # 1"));
         QCOMPARE(second.count('\n'), 20);
+    }
+
+    // A click on "Run" and a press of the space bar on it, made while a run lasts, start nothing
+    // afterwards; meanwhile the pointer is the busy one; a click made after the run acts.
+    void inputDuringARunIsDropped() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.context.simulation.params.Nt = 20;
+        MainWindow* main = s.main();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->activateWindow();
+        main->runButton->setFocus();
+        QSignalSpy clicked(main->runButton, &QPushButton::clicked);
+        bool sent = false, busy = true;
+        shell::paintObserver() = [&](QWidget*) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busy = busy && cursor && cursor->shape() == Qt::WaitCursor;
+            if (sent) return;
+            sent = true;
+            xinput::click(main->runButton);
+            xinput::pressSpace(main->runButton);
+        };
+        main->runButton->click();
+        shell::paintObserver() = nullptr;
+        QVERIFY(sent && busy);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        // Once a click made after the run has acted, everything before it has been taken from the queue.
+        QVERIFY(xinput::clickActs(main->autoBox));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(s.context.simulation.RunNumber, 1);
+    }
+
+    // A window hidden right before a run (a dialog that closed) leaves nothing of its picture on the
+    // screen while the run lasts: the windows it uncovered are painted when the run starts.
+    void windowsUncoveredBeforeARunArePainted() {
+        Started s(folder_.path());
+        s.smallGrid();
+        MainWindow* main = s.main();
+        main->setGeometry(0, 0, 1000, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QWidget cover;
+        cover.setAutoFillBackground(true);
+        cover.setPalette(QPalette(Qt::red));
+        const QRect place(main->logView->mapToGlobal(QPoint(20, 20)), QSize(300, 120));
+        cover.setGeometry(place);
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        int red = -1;
+        shell::paintObserver() = [&](QWidget* window) {
+            if (red >= 0 || !qobject_cast<RunProgressWindow*>(window)) return;
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                    .toImage();
+            red = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    red += shot.pixel(x, y) == qRgb(255, 0, 0);
+        };
+        cover.hide();
+        main->runButton->click();
+        shell::paintObserver() = nullptr;
+        QCOMPARE(red, 0);
     }
 
     void refusedGridAndFailedRuns() {

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "shell/Computation.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
@@ -106,6 +107,7 @@ void ActionPotentialWindow::run() {
     constexpr std::uint64_t kChartBytesPerValue = 48;
     checkApRun(p, NT, N, kChartBytesPerValue);
 
+    const shell::Computation computation;
     // A new progress window for every run, released when the run ends, also when an error ends it.
     auto progress = std::make_unique<ActionPotentialProgressWindow>(this);
     context_.windows.record(progress.get(), "Form21");

@@ -7,6 +7,7 @@
 #include "confocal/ui/ResultChartWindow.h"
 #include "core/Errors.h"
 #include "core/Rounding.h"
+#include "shell/Computation.h"
 #include "shell/FieldText.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
@@ -158,6 +159,7 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
         chart->chart->refresh();
         return charts::chartPictureBytes(chart->chart->chartImage(), base + QStringLiteral(".bmp"), "BMP");
     };
+    const shell::Computation computation;
     laserScan(in, context_.confocal.extremes, &progress);
     return true;
 }

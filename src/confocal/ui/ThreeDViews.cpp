@@ -2,6 +2,7 @@
 
 #include "confocal/ui/ProgressWindows.h"
 #include "core/Errors.h"
+#include "shell/Computation.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/PaintNow.h"
@@ -105,6 +106,7 @@ void ThreeDWindow::showFrame() {
     }
     state.DisplayMode = "show";
     animationTimer->stop();
+    const shell::Computation computation;
     const Volume V = frameVolume(n, saveConvBox->isChecked() ? sliceFileEdit->text() : QString());
     for (const auto& [upDown, label] :
          {std::pair{moveXUpDown, moveXLabel}, std::pair{moveYUpDown, moveYLabel},
@@ -132,6 +134,7 @@ void ThreeDWindow::chopFrame() {
     showOptions();
     state.DisplayMode = "chop";
     animationTimer->stop();
+    const shell::Computation computation;
     const Volume V = frameVolume(n, QString());
     drawView(V, [&](Scene& scene, const SliceHook& slice) { drawChop(scene, V, state.GlobalMax, slice); });
     showOptions();

@@ -9,6 +9,7 @@
 #include "core/MatrixText.h"
 #include "core/MemoryBudget.h"
 #include "core/Rounding.h"
+#include "shell/Computation.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/NewFolderDialog.h"
@@ -354,6 +355,7 @@ void ThreeDWindow::setZero() {
         }
     } enable{*this, w};
     // The baseline changes only when "Set 0" goes ahead: "No selected file" keeps the one set before.
+    const shell::Computation computation;
     confocal::set0(context_.confocal, baseline_, w);
 }
 

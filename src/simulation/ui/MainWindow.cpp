@@ -2,6 +2,7 @@
 
 #include "core/Folders.h"
 #include "core/TextConvert.h"
+#include "shell/Computation.h"
 #include "shell/ErrorHandler.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/PaintNow.h"
@@ -288,6 +289,7 @@ void MainWindow::run() {
 
     if (autoBox->isChecked() && context_.confocal.AutoRunFlag && !links_.beforeAutomaticRun(*this)) return;
 
+    const shell::Computation computation;
     WindowRunProgress progress(*this, context_.windows);
     performRun(session, env, progress);
 
