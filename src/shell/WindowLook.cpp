@@ -13,10 +13,8 @@
 
 namespace zendral::shell {
 
-namespace {
+namespace {} // namespace
 
-// The frame a window manager puts around a window: learnt from the windows framed so far, or a usual
-// title bar and border before the first.
 QMargins frameMargins(const QWidget* window) {
     static QMargins seen;
     if (const QWindow* handle = window->windowHandle()) {
@@ -29,6 +27,8 @@ QMargins frameMargins(const QWidget* window) {
             return seen = other->windowHandle()->frameMargins();
     return QMargins(4, 28, 4, 4);
 }
+
+namespace {
 
 // Moves a window, frame included, inside the available area of its screen.
 void keepInside(QWidget* window) {

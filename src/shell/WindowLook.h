@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QMargins>
+
 class QWidget;
 
 namespace zendral::shell {
+
+// The frame a window manager puts around a window: learnt from the windows framed so far, or a usual
+// title bar and border before the first.
+QMargins frameMargins(const QWidget* window);
 
 // Gives a window the silver background of the program's windows; disabled texts on it stay readable.
 void silverBackground(QWidget* window);

@@ -100,14 +100,17 @@ private slots:
         QVERIFY(profile->width() <= 299 && profile->height() <= 323);
     }
 
-    // Every window opens inside the available area of the screen, its frame included.
-    void windowsOpenInsideTheScreen() {
+    // Every window opens inside the available area of the screen, its frame included. Each window opened
+    // from the analysis window stays above it (it is transient for it), a profile chart above its profile
+    // window and beside it; those with a close box only ask for no other border icon.
+    void secondaryWindowsOnTheScreen() {
         Started s(folder_.path());
         AnalysisWindow* w = s.analysis();
         w->testDrawButton->click();
         w->statisticsButton->click();
         w->cutAction->trigger();
         auto* menu = s.context.windows.latest<CutMenu>();
+        QVERIFY(ownedBy(menu, w) && closeBoxOnly(menu));
         menu->xCutRadio->setChecked(true);
         menu->firstLimitEdit->setText("1");
         menu->secondLimitEdit->setText("2");
@@ -133,38 +136,12 @@ private slots:
                                                             .arg(window->frameGeometry().y())
                                                             .arg(window->frameGeometry().width())
                                                             .arg(window->frameGeometry().height())));
-    }
-
-    // The windows opened from the analysis window stay above it (each is transient for it), the profile
-    // charts above the profile window; those with a close box only ask for no other border icon.
-    void ownedWindowsAndTheirBorderIcons() {
-        Started s(folder_.path());
-        AnalysisWindow* w = s.analysis();
-        w->testDrawButton->click();
-        w->statisticsButton->click();
-        w->cutAction->trigger();
-        auto* menu = s.context.windows.latest<CutMenu>();
-        menu->xCutRadio->setChecked(true);
-        menu->firstLimitEdit->setText("1");
-        menu->secondLimitEdit->setText("2");
-        w->cutAction->trigger(); // a second one: the open menu only
-        auto* profile = new ProfileWindow(s.context, w);
-        profile->show();
-        for (QLineEdit* field : {profile->firstLimitEdit, profile->secondLimitEdit, profile->positionEdit})
-            field->setText("1");
-        profile->drawButton->click();
         QVERIFY(ownedBy(w, s.program->mainWindow.get()));
-        for (QWidget* window :
-             std::initializer_list<QWidget*>{s.context.windows.latest<StatisticsWindow>(), menu, profile}) {
+        for (QWidget* window : windows.mid(1, 3))
             QVERIFY2(ownedBy(window, w), qPrintable(window->windowTitle()));
-            QVERIFY2(closeBoxOnly(window), qPrintable(window->windowTitle()));
-        }
-        // A profile chart stands beside its profile window, not over it.
-        QVERIFY(ownedBy(s.context.windows.latest<ProfileChartWindow>(), profile));
-        QVERIFY(!s.context.windows.latest<ProfileChartWindow>()->frameGeometry().intersects(
-            profile->frameGeometry()));
-        menu->cutButton->click();
-        QVERIFY(ownedBy(s.context.windows.latest<CutWindow>(), w));
+        QVERIFY(closeBoxOnly(s.context.windows.latest<StatisticsWindow>()) && closeBoxOnly(profile));
+        QVERIFY(ownedBy(windows.last(), profile));
+        QVERIFY(!windows.last()->frameGeometry().intersects(profile->frameGeometry()));
     }
 
     void opensAtFourFifthsOfTheScreen() {

@@ -80,16 +80,18 @@ ProfileChartWindow* ProfileWindow::newChartWindow() {
     window->chart->setDecimalSeparator(context_.regional.decimalSeparator);
     context_.windows.record(window, "Form7");
     // Beside the profile window, which stays in sight: to its right where the screen has room, else to its
-    // left; each further one a step down and to the right of the one before.
+    // left; each further one a step down and to the right of the one before. (A window's place is its
+    // frame's.)
     window->resize(window->minimumSize());
-    const QRect profile = frameGeometry();
+    const QMargins frame = shell::frameMargins(this);
+    const QRect profile = geometry().marginsAdded(frame);
     const QRect screen = this->screen()->availableGeometry();
+    const int width = window->width() + frame.left() + frame.right(), gap = 4;
     const int step = 24 * (chartWindows_++ % 8);
-    const int width = window->width() + (frameGeometry().width() - this->width());
-    const int x = profile.right() + 1 + width <= screen.right() || profile.left() - width < screen.left()
-                      ? profile.right() + 1 + step
-                      : profile.left() - width - step;
-    window->move(x, profile.top() + step);
+    const bool right =
+        profile.right() + gap + width <= screen.right() || profile.left() - gap - width < screen.left();
+    window->move(right ? profile.right() + 1 + gap + step : profile.left() - gap - width - step,
+                 profile.top() + step);
     window->show();
     window->chart->clear();
     return window;
