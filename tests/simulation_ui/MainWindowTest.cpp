@@ -269,30 +269,33 @@ private slots:
         Started s(folder_.path());
         s.smallGrid();
         MainWindow* main = s.main();
-        main->setGeometry(0, 0, 1000, 700);
+        // In the screen's bottom right corner, where the window tests running beside this one put no
+        // window; the cover in a colour that no chart of the program draws.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        main->setGeometry(screen.right() - 999, screen.bottom() - 699, 1000, 700);
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QWidget cover;
         cover.setAutoFillBackground(true);
-        cover.setPalette(QPalette(Qt::red));
-        const QRect place(main->logView->mapToGlobal(QPoint(20, 20)), QSize(300, 120));
+        cover.setPalette(QPalette(Qt::magenta));
+        const QRect place(screen.right() - 200, screen.bottom() - 100, 160, 60);
         cover.setGeometry(place);
         cover.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        int red = -1;
+        int left = -1;
         shell::paintObserver() = [&](QWidget* window) {
-            if (red >= 0 || !qobject_cast<RunProgressWindow*>(window)) return;
+            if (left >= 0 || !qobject_cast<RunProgressWindow*>(window)) return;
             const QImage shot = QGuiApplication::primaryScreen()
                                     ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
                                     .toImage();
-            red = 0;
+            left = 0;
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x)
-                    red += shot.pixel(x, y) == qRgb(255, 0, 0);
+                    left += shot.pixel(x, y) == qRgb(255, 0, 255);
         };
         cover.hide();
         main->runButton->click();
         shell::paintObserver() = nullptr;
-        QCOMPARE(red, 0);
+        QCOMPARE(left, 0);
     }
 
     void refusedGridAndFailedRuns() {

@@ -79,19 +79,26 @@ ProfileChartWindow* ProfileWindow::newChartWindow() {
     auto* window = new ProfileChartWindow(this);
     window->chart->setDecimalSeparator(context_.regional.decimalSeparator);
     context_.windows.record(window, "Form7");
-    // Beside the profile window, which stays in sight: to its right where the screen has room, else to its
-    // left; each further one a step down and to the right of the one before. (A window's place is its
-    // frame's.)
+    // Beside the profile window, which stays in sight: to its right, else to its left; where neither side
+    // has room, the profile window moves left as far as the two need. Each further chart stands a step
+    // down and to the right of the one before. (A window's place is its frame's.)
     window->resize(window->minimumSize());
     const QMargins frame = shell::frameMargins(this);
-    const QRect profile = geometry().marginsAdded(frame);
+    QRect profile = geometry().marginsAdded(frame);
     const QRect screen = this->screen()->availableGeometry();
-    const int width = window->width() + frame.left() + frame.right(), gap = 4;
-    const int step = 24 * (chartWindows_++ % 8);
-    const bool right =
-        profile.right() + gap + width <= screen.right() || profile.left() - gap - width < screen.left();
-    window->move(right ? profile.right() + 1 + gap + step : profile.left() - gap - width - step,
-                 profile.top() + step);
+    const int gap = 4, step = 24 * (chartWindows_++ % 8);
+    const int width = window->width() + frame.left() + frame.right() + step;
+    int x = profile.right() + 1 + gap + step;
+    if (x + width - step > screen.right() + 1) {
+        if (profile.left() - gap - width >= screen.left()) {
+            x = profile.left() - gap - width;
+        } else {
+            profile.moveLeft(std::max(screen.left(), screen.right() + 1 - (profile.width() + gap + width)));
+            move(profile.topLeft());
+            x = profile.right() + 1 + gap + step;
+        }
+    }
+    window->move(x, profile.top() + step);
     window->show();
     window->chart->clear();
     return window;
