@@ -442,8 +442,10 @@ private slots:
             return QTest::qWaitFor([&] { return picked.count() > before; }, wait);
         };
         // The black pixels on the screen around a point of the surface: a cross is black, the surface and
-        // the label of the picked point above it are not.
+        // the label of the picked point above it are not. (The window comes to the front first: the window
+        // tests running beside this one share the screen.)
         auto blackAround = [&](const QPoint& at) {
+            w->raise();
             const QImage shot = surface->screen()->grabWindow(surface->winId()).toImage();
             int black = 0;
             for (int y = at.y() - 8; y <= at.y() + 8; ++y)
