@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -177,8 +178,9 @@ public:
         if (event->type() == QEvent::ShowToParent && watched->isWidgetType() && held().questions == 0) {
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->isWindow() && widget->windowType() != Qt::Popup) {
-                watchExposures(widget);
+                // Painted once it is on the screen, then repainted where it is exposed.
                 repaintNow(widget);
+                watchExposures(widget);
             }
         }
         return false;
@@ -238,10 +240,14 @@ void paintUncovered() {
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) continue;
-        const QRect frame = window->frameGeometry();
-        if (std::any_of(hidden.begin(), hidden.end(),
-                        [&](const HiddenWindow& h) { return h.frame.intersects(frame); }))
-            repaintNow(window);
+        const QRect client = window->geometry();
+        QRect uncovered;
+        for (const HiddenWindow& h : hidden)
+            uncovered |= h.frame & client;
+        if (uncovered.isEmpty()) continue;
+        const qreal ratio = window->devicePixelRatioF();
+        const QRect inWindow = uncovered.translated(-client.topLeft());
+        repaintNow(window, QRect(inWindow.topLeft() * ratio, inWindow.size() * ratio));
     }
 }
 
@@ -287,19 +293,23 @@ Computation::Question::~Question() {
 void Computation::keepWindowsPainted() {
     Held& h = held();
     if (h.depth == 0 || !h.watch) return;
-    std::set<xcb_window_t> exposed;
+    // The parts of each window exposed since the last call, in the window's pixels.
+    std::map<xcb_window_t, QRect> exposed;
     while (xcb_generic_event_t* event = xcb_poll_for_event(h.watch)) {
-        if ((event->response_type & 0x7f) == XCB_EXPOSE)
-            exposed.insert(reinterpret_cast<xcb_expose_event_t*>(event)->window);
+        if ((event->response_type & 0x7f) == XCB_EXPOSE) {
+            const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+            exposed[e->window] |= QRect(e->x, e->y, e->width, e->height);
+        }
         std::free(event);
     }
     if (exposed.empty()) return;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || !window->testAttribute(Qt::WA_WState_Created)) continue;
-        bool repaint = exposed.count(x11::windowOf(window)) > 0;
-        for (const QWindow* child : x11::nativeChildren(window))
-            repaint = repaint || exposed.count(static_cast<xcb_window_t>(child->winId())) > 0;
-        if (repaint) repaintNow(window);
+        // A native window inside is told of its exposures itself.
+        if (const auto it = exposed.find(x11::windowOf(window)); it != exposed.end())
+            repaintNow(window, it->second, false);
+        for (QWindow* child : x11::nativeChildren(window))
+            if (exposed.count(static_cast<xcb_window_t>(child->winId())) > 0) repaintNow(child);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
 
@@ -81,19 +82,22 @@ bool findTarget(xcb_connection_t* c, QWidget* window, Target& target) {
     return true;
 }
 
-// Puts the window's picture into its X window.
-bool putPicture(xcb_connection_t* c, QWidget* window) {
-    // The window painted last: a progress window is painted again and again.
-    static Target target;
+// Puts the window's picture into its X window: the whole picture, or the part of it within `area` (in the
+// window's pixels).
+bool putPicture(xcb_connection_t* c, QWidget* window, Target& target, const QRect& area = QRect()) {
     const bool known = target.window == window && target.id == window->winId() &&
                        target.size == window->size() * window->devicePixelRatio();
     if (!known && !findTarget(c, window, target)) return false;
+    const QRect part = area.isNull() ? QRect(QPoint(), target.size) : area & QRect(QPoint(), target.size);
+    if (part.isEmpty()) return true;
 
     static QImage picture;
-    if (picture.size() != target.size) picture = QImage(target.size, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(window->devicePixelRatioF());
+    if (picture.size() != part.size()) picture = QImage(part.size(), QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatioF();
+    picture.setDevicePixelRatio(ratio);
     picture.fill(window->palette().window().color());
-    window->render(&picture);
+    const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+    window->render(&picture, QPoint(), QRegion(logical.toAlignedRect()));
 
     // A request holds at most the server's maximum length: the picture goes in bands of rows.
     const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
@@ -102,9 +106,9 @@ bool putPicture(xcb_connection_t* c, QWidget* window) {
     for (int top = 0; top < picture.height(); top += bandRows) {
         const int rows = std::min(bandRows, picture.height() - top);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.id, target.gc,
-                      static_cast<std::uint16_t>(picture.width()), static_cast<std::uint16_t>(rows), 0,
-                      static_cast<std::int16_t>(top), 0, target.depth,
-                      static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
+                      static_cast<std::uint16_t>(picture.width()), static_cast<std::uint16_t>(rows),
+                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y() + top), 0,
+                      target.depth, static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
     }
     xcb_flush(c);
     return true;
@@ -120,35 +124,49 @@ std::function<void(QWidget*)>& paintObserver() {
 void paintNow(QWidget* window) {
     if (!window || !window->isVisible()) return;
     window->raise();
+    // The window painted last: a progress window is painted again and again.
+    static Target target;
     xcb_connection_t* c = x11::connection();
-    if (!c || !putPicture(c, window)) window->repaint();
+    if (!c || !putPicture(c, window, target)) window->repaint();
     Computation::keepWindowsPainted();
     if (paintObserver()) paintObserver()(window);
 }
 
-void repaintNow(QWidget* window) {
+void repaintNow(QWidget* window, const QRect& area, bool nativeChildren) {
     if (!window || !window->isVisible()) return;
     xcb_connection_t* c = x11::connection();
-    if (!c || !putPicture(c, window)) window->repaint();
-    // The native windows inside draw themselves when asked to, once the event loop has put them on the
-    // screen; until then they are blank, not what was on the screen before them.
+    Target target;
+    if (!c || !putPicture(c, window, target, area)) window->repaint();
+    if (c && target.gc != 0) xcb_free_gc(c, target.gc);
+    if (!nativeChildren) return;
+    const qreal ratio = window->devicePixelRatioF();
     for (QWindow* child : x11::nativeChildren(window)) {
-        if (child->isExposed()) {
-            QEvent request(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(child, &request);
-        } else if (c && child->isVisible()) {
-            const auto id = static_cast<xcb_window_t>(child->winId());
-            const xcb_gcontext_t gc = xcb_generate_id(c);
-            const std::uint32_t white = 0xffffff;
-            xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &white);
-            const xcb_rectangle_t all{
-                0, 0, static_cast<std::uint16_t>(child->width() * child->devicePixelRatio()),
-                static_cast<std::uint16_t>(child->height() * child->devicePixelRatio())};
-            xcb_poly_fill_rectangle(c, id, gc, 1, &all);
-            xcb_free_gc(c, gc);
-            xcb_flush(c);
-        }
+        const QRect place(child->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), child->size());
+        if (area.isNull() || area.intersects(QRect(place.topLeft() * ratio, place.size() * ratio)))
+            repaintNow(child);
     }
+}
+
+void repaintNow(QWindow* child) {
+    if (!child || !child->isVisible()) return;
+    // A native window draws itself when asked to once the event loop has put it on the screen; until
+    // then it is blank, not what was on the screen before it.
+    if (child->isExposed()) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(child, &request);
+        return;
+    }
+    xcb_connection_t* c = x11::connection();
+    if (!c) return;
+    const auto id = static_cast<xcb_window_t>(child->winId());
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t white = 0xffffff;
+    xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &white);
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(child->width() * child->devicePixelRatio()),
+                              static_cast<std::uint16_t>(child->height() * child->devicePixelRatio())};
+    xcb_poly_fill_rectangle(c, id, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    xcb_flush(c);
 }
 
 void paintProgress(QWidget* window, bool force) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QRect>
+
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace zendral::shell {
 
@@ -17,10 +20,13 @@ namespace zendral::shell {
 // done meanwhile. On a display other than X11 the window is repainted the ordinary way.
 void paintNow(QWidget* window);
 
-// Puts a window's picture on the screen again where it stands, as it is now, without the event loop: its
-// own and that of the windows inside it (the 3-D charts). A computation repaints so the windows it
-// uncovers or shows.
-void repaintNow(QWidget* window);
+// Puts a window's picture on the screen again where it stands, as it is now, without the event loop: all
+// of it, or the part within `area` (in the window's pixels), and, unless told not to, the native windows
+// inside it there (the 3-D charts). A computation repaints so the windows it uncovers or shows.
+void repaintNow(QWidget* window, const QRect& area = QRect(), bool nativeChildren = true);
+// A native window inside a window draws itself again, or, before the event loop has put it on the screen,
+// is blank.
+void repaintNow(QWindow* child);
 
 // paintNow at most once per frame of the display (16 ms) for windows painted again and again; force
 // paints whatever the time.
