@@ -1,11 +1,8 @@
 #include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
-#include "../support/StartedProgram.h"
 #include "../support/WindowManagerHints.h"
-#include "../support/XInput.h"
+#include "MainFixture.h"
 
-#include "actionpotential/ui/ActionPotentialWindow.h"
-#include "analysis/ui/AnalysisWindow.h"
 #include "app/Regional.h"
 #include "app/StartUp.h"
 #include "confocal/ui/LaserParametersWindow.h"
@@ -18,8 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -43,22 +38,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    // A started program on a small grid, working in a fresh folder.
-    struct Started : StartedProgram {
-        explicit Started(const QString& folder) {
-            context.regional.shortDate = [](auto) { return std::string("17/12/2026"); };
-            context.regional.longTime = [](auto) { return std::string("10:00:00"); };
-            context.random.setSeed(1);
-            start(folder);
-        }
-        MainWindow* main() const { return program->mainWindow.get(); }
-        ParametersWindow* parameters() const { return program->parametersWindow.get(); }
-        void smallGrid() {
-            context.simulation.params.Nr = 4;
-            context.simulation.params.Nx = 110;
-            context.simulation.params.Nt = 3;
-        }
-    };
+    using Started = MainStarted;
 
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
@@ -231,71 +211,6 @@ private slots:
         QVERIFY(second.startsWith(" ________  Run # 2 ________\n"));
         QVERIFY(!second.contains("Run # 1"));
         QCOMPARE(second.count('\n'), 20);
-    }
-
-    // A click on "Run" and a press of the space bar on it, made while a run lasts, start nothing
-    // afterwards; meanwhile the pointer is the busy one; a click made after the run acts.
-    void inputDuringARunIsDropped() {
-        Started s(folder_.path());
-        s.smallGrid();
-        s.context.simulation.params.Nt = 20;
-        MainWindow* main = s.main();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        main->activateWindow();
-        main->runButton->setFocus();
-        QSignalSpy clicked(main->runButton, &QPushButton::clicked);
-        bool sent = false, busy = true;
-        shell::paintObserver() = [&](QWidget*) {
-            const QCursor* cursor = QGuiApplication::overrideCursor();
-            busy = busy && cursor && cursor->shape() == Qt::WaitCursor;
-            if (sent) return;
-            sent = true;
-            xinput::click(main->runButton);
-            xinput::pressSpace(main->runButton);
-        };
-        main->runButton->click();
-        shell::paintObserver() = nullptr;
-        QVERIFY(sent && busy);
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        // Once a click made after the run has acted, everything before it has been taken from the queue.
-        QVERIFY(xinput::clickActs(main->autoBox));
-        QCOMPARE(clicked.count(), 1);
-        QCOMPARE(s.context.simulation.RunNumber, 1);
-    }
-
-    // A window hidden right before a run (a dialog that closed) leaves nothing of its picture on the
-    // screen while the run lasts: the windows it uncovered are painted when the run starts.
-    void windowsUncoveredBeforeARunArePainted() {
-        Started s(folder_.path());
-        s.smallGrid();
-        MainWindow* main = s.main();
-        // In the screen's bottom right corner, where the window tests running beside this one put no
-        // window; the cover in a colour that no chart of the program draws.
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        main->setGeometry(screen.right() - 999, screen.bottom() - 699, 1000, 700);
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QWidget cover;
-        cover.setAutoFillBackground(true);
-        cover.setPalette(QPalette(Qt::magenta));
-        const QRect place(screen.right() - 200, screen.bottom() - 100, 160, 60);
-        cover.setGeometry(place);
-        cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        int left = -1;
-        shell::paintObserver() = [&](QWidget* window) {
-            if (left >= 0 || !qobject_cast<RunProgressWindow*>(window)) return;
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                                    .toImage();
-            left = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    left += shot.pixel(x, y) == qRgb(255, 0, 255);
-        };
-        cover.hide();
-        main->runButton->click();
-        shell::paintObserver() = nullptr;
-        QCOMPARE(left, 0);
     }
 
     void refusedGridAndFailedRuns() {
@@ -506,58 +421,6 @@ private slots:
         answerNext(QString());
         s.main()->loadParametersAction->trigger();
         QCOMPARE(shownIn, second);
-    }
-
-    // The windows opened from the main window stay above it: each is transient for it. Each asks the
-    // window manager for the border icons it has: a close box only, or none for the run's progress.
-    void ownedWindowsAndTheirBorderIcons() {
-        Started s(folder_.path());
-        MainWindow* main = s.main();
-        main->setParametersAction->trigger();
-        main->analysisAction->trigger();
-        main->openActionPotentialAction->trigger();
-        main->aboutAction->trigger();
-        main->createFolderButton->click();
-        RunProgressWindow progress(main);
-        progress.show();
-        const QList<QWidget*> owned = {s.parameters(),
-                                       s.context.windows.latest<analysis::AnalysisWindow>(),
-                                       s.context.windows.latest<actionpotential::ActionPotentialWindow>(),
-                                       s.context.windows.latest<app::AboutWindow>(),
-                                       s.context.windows.latest<shell::NewFolderDialog>(),
-                                       &progress};
-        for (QWidget* window : owned)
-            QVERIFY2(ownedBy(window, main), qPrintable(window->windowTitle()));
-        QVERIFY(closeBoxOnly(s.context.windows.latest<app::AboutWindow>()));
-        QVERIFY(closeBoxOnly(s.context.windows.latest<shell::NewFolderDialog>()));
-        QVERIFY(noBorderIcons(&progress));
-        QVERIFY(!ownedBy(main, main));
-    }
-
-    // A message box with a short text is wide enough for the window manager's title bar to show its
-    // whole caption beside the window's icon and three buttons.
-    void shortMessageBoxesShowTheirCaption() {
-        Started s(folder_.path());
-        int width = 0;
-        bool owned = false, closeBox = false;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&, poll] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            poll->deleteLater();
-            width = box->width();
-            owned = ownedBy(box, s.main());
-            closeBox = closeBoxOnly(box);
-            box->accept();
-        });
-        poll->start(10);
-        shell::QtDialogService().message(s.main(), QStringLiteral("Zendral"),
-                                         QStringLiteral("I/O error 183"));
-        QVERIFY(owned && closeBox);
-        QFont bold = QApplication::font();
-        bold.setBold(true);
-        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Zendral")) + 4 * 20,
-                 qPrintable(QString::number(width)));
     }
 
     // Times in the report and the laser log are the regional long time without a time zone.
