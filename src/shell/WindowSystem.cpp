@@ -69,29 +69,61 @@ std::vector<Hidden>& hiddenFrames() {
     return frames;
 }
 
+QWidget* ownerOf(const QWidget* window) {
+    return window->parentWidget() ? window->parentWidget()->window() : owners().value(window).data();
+}
+
+// The hint each owned window was given last: its X window and its owner's, which Qt may make anew (a
+// window that gets an OpenGL drawing, for one).
+struct Hint {
+    xcb_window_t window = 0, owner = 0;
+    bool operator==(const Hint& other) const { return window == other.window && owner == other.owner; }
+};
+
+QHash<const QWidget*, Hint>& hints() {
+    static QHash<const QWidget*, Hint> given;
+    return given;
+}
+
 // Qt tells the window manager which window a dialog belongs to, but not which window an owned window of
-// the ordinary kind belongs to; it even removes the hint whenever it shows one. The hint is set again
-// once Qt has shown the window.
-void makeTransient(QWidget* window) {
-    if (window->windowType() != Qt::Window) return;
-    QWidget* owner =
-        window->parentWidget() ? window->parentWidget()->window() : owners().value(window).data();
+// the ordinary kind belongs to: it even removes the hint whenever it shows one; nor does it tell again
+// when it makes a window's X window anew. The hint is set once Qt has shown the window (`again`), and
+// whenever the window's X window or its owner's has changed since.
+void makeTransient(QWidget* window, bool again) {
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return;
+    QWidget* owner = ownerOf(window);
     xcb_connection_t* c = x11::connection();
-    if (!owner || !c) return;
-    const xcb_window_t ownerWindow = x11::windowOf(owner);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11::windowOf(window), XCB_ATOM_WM_TRANSIENT_FOR,
-                        XCB_ATOM_WINDOW, 32, 1, &ownerWindow);
+    if (!owner || !c || !window->testAttribute(Qt::WA_WState_Created)) return;
+    const Hint hint{x11::windowOf(window), x11::windowOf(owner)};
+    const Hint before = hints().value(window);
+    if (!again && before == hint) return;
+    if (!hints().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { hints().remove(window); });
+    hints().insert(window, hint);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, hint.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &hint.owner);
     xcb_flush(c);
+    // An owner made anew came on the screen above the windows it owns: they go above it again.
+    if (before.owner != 0 && before.owner != hint.owner) window->raise();
 }
 
 class Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            // A window on the screen: its hint and those of the windows it owns are checked.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && (window->windowHandle() == watched ||
+                                            (ownerOf(window) && ownerOf(window)->windowHandle() == watched)))
+                    makeTransient(window, false);
+            return false;
+        }
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow()) return false;
         if (event->type() == QEvent::ShowToParent) {
-            makeTransient(widget);
+            makeTransient(widget, true);
         } else if (event->type() == QEvent::Hide) {
             auto& frames = hiddenFrames();
             frames.erase(std::remove_if(frames.begin(), frames.end(),

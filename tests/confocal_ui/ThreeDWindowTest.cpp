@@ -315,7 +315,12 @@ private slots:
                 dark += qGray(bitmap.pixel(x, y)) < 80;
         QVERIFY(dark > 20);
         QVERIFY(!QFile::exists(folder_.filePath("Conv0.txt"))); // "Save conv." not ticked
-        QVERIFY(ownedBy(s.context.windows.latest<ResultChartWindow>(), w));
+        // Also once the event loop has put the windows' drawings on the screen, which makes some of their
+        // X windows anew.
+        auto* chart = s.context.windows.latest<ResultChartWindow>();
+        QVERIFY(QTest::qWaitFor([&] { return chart->chart->drawingMade(); }, 3000));
+        QVERIFY(QTest::qWaitForWindowExposed(chart) && QTest::qWaitForWindowExposed(w));
+        QVERIFY(ownedBy(chart, w) && ownedBy(w, s.context.windows.latest<analysis::AnalysisWindow>()));
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
                  10u * 6u); // K = Trunc(27/5) = 5
     }
