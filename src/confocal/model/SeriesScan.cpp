@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <vector>
 
 namespace zendral::confocal {
 
@@ -55,20 +57,32 @@ double frameMaximumReference(const Frame& G) {
     return best;
 }
 
-// The same from the values the rebuild places (and the 0 of the cells it leaves empty).
-double frameMaximum(const Frame& G, const CrossSection& cross) {
-    if (G.cols() == 0) return -INFINITY;
-    double best = cross.hasEmptyCells() ? 0.0 : -INFINITY;
-    for (const int r : cross.usedRows()) {
+// The largest value of each row of a frame: NaN never wins, and of equal values the first stays.
+std::vector<double> rowMaxima(const Frame& G) {
+    std::vector<double> maxima(static_cast<size_t>(G.rows()), -INFINITY);
+    for (int r = 0; r < G.rows(); ++r) {
         const double* row = G[r];
+        double best = -INFINITY;
         for (int c = 0; c < G.cols(); ++c)
             if (row[c] > best) best = row[c];
+        maxima[static_cast<size_t>(r)] = best;
     }
+    return maxima;
+}
+
+// The largest value of the volume from its rows' largest values: those of the rows the rebuild places,
+// and the 0 of the cells it leaves empty; the same value as comparing every cell in turn.
+double frameMaximum(const std::vector<double>& maxima, int cols, const CrossSection& cross) {
+    if (cols == 0) return -INFINITY;
+    double best = cross.hasEmptyCells() ? 0.0 : -INFINITY;
+    for (const int r : cross.usedRows())
+        if (maxima[static_cast<size_t>(r)] > best) best = maxima[static_cast<size_t>(r)];
     return best;
 }
 
 struct FrameOutcome {
     double maximum = -INFINITY;
+    std::vector<double> rowMaxima;
     std::exception_ptr error;
 };
 
@@ -79,12 +93,17 @@ SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const 
                                 int* failedFrame) {
     SeriesMaximum result;
     const int n = static_cast<int>(series.size());
-    const CrossSection cross(rows);
+    // Which rows the rebuild places is worked out by the calling thread while the workers read the first
+    // frames: they hand on the largest value of every row.
+    std::optional<CrossSection> cross;
     auto work = [&](int, int f) {
         FrameOutcome outcome;
         try {
             const Frame G = normalisedFrame(series[f], rows, cols, baseline.ZeroFrame, baseline.NormFrame);
-            outcome.maximum = reference ? frameMaximumReference(G) : frameMaximum(G, cross);
+            if (reference)
+                outcome.maximum = frameMaximumReference(G);
+            else
+                outcome.rowMaxima = rowMaxima(G);
         } catch (...) {
             outcome.error = std::current_exception();
         }
@@ -94,6 +113,10 @@ SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const 
         if (outcome.error) {
             if (failedFrame) *failedFrame = f;
             std::rethrow_exception(outcome.error);
+        }
+        if (!reference) {
+            if (!cross) cross.emplace(rows);
+            outcome.maximum = frameMaximum(outcome.rowMaxima, cols, *cross);
         }
         if (outcome.maximum > result.GlobalMax) {
             result.GlobalMax = outcome.maximum;
