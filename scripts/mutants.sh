@@ -5,7 +5,8 @@
 #
 # A table (scripts/mutants/*.tsv; all of them by default) holds one fault a line, four fields separated by
 # TABs: a name, a file of the tree, a text that occurs exactly once in that file, and the text that replaces
-# it. Empty lines and lines starting with # are skipped. A NAME-PATTERN (anything that is not a table file)
+# it; in both texts \n stands for a line end, \t for a TAB and \\ for a backslash. Empty lines and lines
+# starting with # are skipped. A NAME-PATTERN (anything that is not a table file)
 # keeps only the faults whose names match it (grep -E).
 #
 # The faults are planted in a copy of the working tree (uncommitted changes included) under build-mutants/,
@@ -55,8 +56,12 @@ run_tests || { cat "$work/test.log"; echo "the model tests fail without a fault"
 # Replaces the one occurrence of $2 in file $1 by $3; exit status 3 when it does not occur exactly once.
 plant() {
     OLD=$2 NEW=$3 perl -0777 -i -pe '
-        my $n = () = /\Q$ENV{OLD}\E/g;
-        if ($n != 1) { $bad = 1; } else { s/\Q$ENV{OLD}\E/$ENV{NEW}/; }
+        BEGIN {
+            my %e = (n => "\n", t => "\t", "\\" => "\\");
+            ($old, $new) = map { (my $x = $_) =~ s/\\([nt\\])/$e{$1}/g; $x } ($ENV{OLD}, $ENV{NEW});
+        }
+        my $n = () = /\Q$old\E/g;
+        if ($n != 1) { $bad = 1; } else { s/\Q$old\E/$new/; }
         END { exit 3 if $bad }' "$1"
 }
 
