@@ -42,11 +42,12 @@ private:
     int fd_;
 };
 
-// The file a write replaces: for a symbolic link the file it names, so that the link stays a link.
-// refusal is the errno with which creating the file would fail: a name longer than a folder takes, a
-// folder of that name, an existing file the process may not write (a read-only file is not replaced
-// behind its owner's back) and, when the folder is looked at too, a missing folder or one the process
-// may not write (making the text in it reports those anyway); 0 when the name can take a text.
+// The file a write replaces: for a symbolic link the file it names, so that the link stays a link, also
+// when that file does not exist yet (the text then makes it, in the link's target folder). refusal is the
+// errno with which creating the file would fail: a name longer than a folder takes, a folder of that
+// name, links that lead round in a circle, an existing file the process may not write (a read-only file
+// is not replaced behind its owner's back) and, when the folder is looked at too, a missing folder or one
+// the process may not write (making the text in it reports those anyway); 0 when the name can take a text.
 struct Target {
     std::filesystem::path path;
     int refusal = 0;
@@ -56,21 +57,35 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// Follows the links at path to the name that is not a link; ELOOP in refusal after as many as the system
+// follows.
+std::filesystem::path throughLinks(const std::filesystem::path& path, int& refusal) {
+    std::filesystem::path name = path;
+    struct stat status {};
+    for (int links = 0; ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++links) {
+        char to[PATH_MAX];
+        const ssize_t n = links < 40 ? ::readlink(name.c_str(), to, sizeof to) : -1;
+        if (n < 0 || static_cast<size_t>(n) == sizeof to) {
+            refusal = links == 40 ? ELOOP : n < 0 ? errno : ENAMETOOLONG;
+            break;
+        }
+        const std::filesystem::path next(std::string(to, static_cast<size_t>(n)));
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    return name;
+}
+
 Target targetOf(const std::filesystem::path& path, bool folderToo) {
     Target target{path, 0};
     if (path.filename().native().size() > NAME_MAX || path.native().size() >= PATH_MAX) {
         target.refusal = ENAMETOOLONG;
         return target;
     }
+    target.path = throughLinks(path, target.refusal);
+    if (target.refusal) return target;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0) {
+    if (::lstat(target.path.c_str(), &status) == 0) {
         target.exists = true;
-        if (S_ISLNK(status.st_mode)) {
-            std::error_code error;
-            std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-            if (!error) target.path = std::move(resolved);
-            if (::stat(target.path.c_str(), &status) != 0) status.st_mode = 0;
-        }
         if (S_ISDIR(status.st_mode)) {
             target.refusal = EISDIR;
             return target;

@@ -47,7 +47,8 @@ enum class WriteErrors {
 // and putting it in place goes at the next process's first write into that folder; a failure at any step
 // leaves a file of that name as it was. Messages name the file, not the hidden one. A new file gets the
 // permissions 0666 less the process's umask; an existing file that the process may not write is refused
-// as before.
+// as before. A name that is a symbolic link stays one: the file it names takes the text, and is made when
+// it does not exist yet, so a link into a folder that does not exist cannot take one.
 
 // Refuses, as creating the file would, a name that cannot take a text: a name longer than a folder takes,
 // a folder of that name, a missing folder, a file or folder the process may not write. Writers

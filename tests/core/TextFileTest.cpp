@@ -83,11 +83,27 @@ TEST_F(TextFileTest, WritesAndReadsBytesAsGiven) {
     EXPECT_TRUE(std::filesystem::is_directory(folder_ / "sub"));
     std::filesystem::remove(folder_ / "sub");
 
-    // A link stays a link; the file it names takes the text.
+    // A link stays a link; the file it names takes the text, also when that file does not exist yet. A
+    // link into a missing folder, or round in a circle, cannot take a text.
     std::filesystem::create_symlink("x.txt", folder_ / "link.txt");
     writeWholeFile(folder_ / "link.txt", "2", WriteErrors::InputOutput);
     EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
     EXPECT_EQ(readWholeFile(folder_ / "x.txt"), "2");
+    std::filesystem::create_symlink("made.txt", folder_ / "dangling.txt");
+    writeWholeFile(folder_ / "dangling.txt", "3", WriteErrors::Stream);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "dangling.txt"));
+    EXPECT_EQ(readWholeFile(folder_ / "made.txt"), "3");
+    std::filesystem::create_symlink("none/x.txt", folder_ / "nowhere.txt");
+    std::filesystem::create_symlink("loop2.txt", folder_ / "loop1.txt");
+    std::filesystem::create_symlink("loop1.txt", folder_ / "loop2.txt");
+    for (const auto& [name, err] : {std::pair{"nowhere.txt", ENOENT}, std::pair{"loop1.txt", ELOOP}}) {
+        const auto link = folder_ / name;
+        EXPECT_EQ(messageOf([&] { writeWholeFile(link, "4", WriteErrors::Stream); }),
+                  "Cannot create file \"" + link.string() + "\". " + std::strerror(err));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"dangling.txt", "link.txt", "loop1.txt", "loop2.txt",
+                                                 "made.txt", "nowhere.txt", "x.txt", "y.txt"}));
 }
 
 // A failure at any step of a write leaves the earlier file whole and no hidden file behind, with the

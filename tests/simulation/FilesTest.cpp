@@ -106,6 +106,27 @@ TEST(ParameterFile, DefaultsByteForByte) {
     EXPECT_EQ(core::readWholeFile(folder / "p.txt"), kDefaultParameterFile);
 }
 
+// A link under the chosen name stays a link: the file it names takes the text, whether it exists yet or
+// not; a link into a folder that does not exist cannot take it.
+TEST(ParameterFile, SavedThroughALink) {
+    TempFolder folder;
+    core::writeWholeFile(folder / "earlier.txt", "earlier", core::WriteErrors::Stream);
+    struct Case {
+        const char* to;    // what the link names
+        std::string error; // the save's message
+    } cases[] = {{"earlier.txt", "no error"}, {"new.txt", "no error"}, {"gone/p.txt", "File not found"}};
+    for (const Case& c : cases) {
+        const auto link = folder / ("link-to-" + std::filesystem::path(c.to).stem().string() + ".txt");
+        std::filesystem::create_symlink(c.to, link);
+        EXPECT_EQ(errorOf([&] { saveParameterFile(link, SimulationParameters(), '.'); }), c.error) << c.to;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.to;
+        if (c.error == "no error") {
+            EXPECT_EQ(core::readWholeFile(folder / c.to), kDefaultParameterFile) << c.to;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
+}
+
 TEST(ParameterFile, SaveAndLoadAgain) {
     TempFolder folder;
     SimulationParameters p;
