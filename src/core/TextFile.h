@@ -102,7 +102,8 @@ private:
 // Gives every file of a set its name at once, when all their texts are complete: either every file takes
 // its new text, or, when any step fails, every file of those names stays as it was and the failure is
 // reported as that file's writer reports it. A writer whose text is gone (a failed write), or a null one,
-// is skipped.
+// is skipped. A process that ends among the renames of a set leaves a note by which the next process's
+// first write into the folder finishes the set or puts the earlier files back (see FileSetNote.h).
 void closeTogether(std::initializer_list<LineWriter*> files);
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.
