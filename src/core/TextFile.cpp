@@ -1,6 +1,7 @@
 #include "core/TextFile.h"
 
 #include "core/Errors.h"
+#include "core/FileSetNote.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,11 +42,12 @@ private:
     int fd_;
 };
 
-// The file a write replaces: for a symbolic link the file it names, so that the link stays a link.
-// refusal is the errno with which creating the file would fail: a name longer than a folder takes, a
-// folder of that name, an existing file the process may not write (a read-only file is not replaced
-// behind its owner's back) and, when the folder is looked at too, a missing folder or one the process
-// may not write (making the text in it reports those anyway); 0 when the name can take a text.
+// The file a write replaces: for a symbolic link the file it names, so that the link stays a link, also
+// when that file does not exist yet (the text then makes it, in the link's target folder). refusal is the
+// errno with which creating the file would fail: a name longer than a folder takes, a folder of that
+// name, links that lead round in a circle, an existing file the process may not write (a read-only file
+// is not replaced behind its owner's back) and, when the folder is looked at too, a missing folder or one
+// the process may not write (making the text in it reports those anyway); 0 when the name can take a text.
 struct Target {
     std::filesystem::path path;
     int refusal = 0;
@@ -55,21 +57,35 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// Follows the links at path to the name that is not a link; ELOOP in refusal after as many as the system
+// follows.
+std::filesystem::path throughLinks(const std::filesystem::path& path, int& refusal) {
+    std::filesystem::path name = path;
+    struct stat status {};
+    for (int links = 0; ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++links) {
+        char to[PATH_MAX];
+        const ssize_t n = links < 40 ? ::readlink(name.c_str(), to, sizeof to) : -1;
+        if (n < 0 || static_cast<size_t>(n) == sizeof to) {
+            refusal = links == 40 ? ELOOP : n < 0 ? errno : ENAMETOOLONG;
+            break;
+        }
+        const std::filesystem::path next(std::string(to, static_cast<size_t>(n)));
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    return name;
+}
+
 Target targetOf(const std::filesystem::path& path, bool folderToo) {
     Target target{path, 0};
     if (path.filename().native().size() > NAME_MAX || path.native().size() >= PATH_MAX) {
         target.refusal = ENAMETOOLONG;
         return target;
     }
+    target.path = throughLinks(path, target.refusal);
+    if (target.refusal) return target;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0) {
+    if (::lstat(target.path.c_str(), &status) == 0) {
         target.exists = true;
-        if (S_ISLNK(status.st_mode)) {
-            std::error_code error;
-            std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-            if (!error) target.path = std::move(resolved);
-            if (::stat(target.path.c_str(), &status) != 0) status.st_mode = 0;
-        }
         if (S_ISDIR(status.st_mode)) {
             target.refusal = EISDIR;
             return target;
@@ -104,19 +120,39 @@ const std::string& hostName() {
 }
 
 // The hidden name beside target that a text takes before it takes target's:
-// ".NAME.<machine>-<process>-<counter>.tmp", NAME cut so that the whole fits in a folder.
-std::filesystem::path hiddenName(const std::filesystem::path& target) {
+// ".NAME.<machine>-<process>-<counter>.tmp", NAME cut so that the whole fits in a folder. A set's note
+// has a name of the same form ending in ".set".
+std::filesystem::path hiddenName(const std::filesystem::path& target, std::string_view ending = ".tmp") {
     static std::atomic<unsigned long long> counter{0};
     const std::string mark = "." + hostName() + "-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + ".tmp";
+                             std::to_string(counter.fetch_add(1)) + std::string(ending);
     std::string name = target.filename().string();
     if (name.size() + mark.size() > 254) name.resize(254 - std::min<size_t>(mark.size(), 254));
     return target.parent_path() / ("." + name + mark);
 }
 
+// Whether name is a hidden name with that ending of a process of this machine that has ended.
+bool leftByEndedProcess(const std::string& name, std::string_view ending) {
+    if (name.size() < 2 || name[0] != '.' || !name.ends_with(ending)) return false;
+    // ".NAME" + machine + "<process>-<counter>" + ending
+    const std::string machine = "." + hostName() + "-";
+    const std::string_view rest(name.data(), name.size() - ending.size());
+    const size_t counterDash = rest.rfind('-');
+    if (counterDash == std::string_view::npos || counterDash == 0) return false;
+    const size_t processDash = rest.rfind('-', counterDash - 1);
+    if (processDash == std::string_view::npos || processDash + 1 == counterDash) return false;
+    const std::string_view process = rest.substr(processDash + 1, counterDash - processDash - 1);
+    if (process.find_first_not_of("0123456789") != std::string_view::npos ||
+        !rest.substr(0, processDash + 1).ends_with(machine) || process.size() > 9)
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(process)));
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // A process that ends between giving a text its hidden name and putting it in place (microseconds, but a
-// run writes hundreds of files) leaves the hidden file behind. The first write of a process into a folder
-// removes those of processes of this machine that have ended.
+// run writes hundreds of files) leaves the hidden file behind; one that ends between the renames of a set
+// leaves the set's note too. The first write of a process into a folder settles the sets that processes
+// of this machine that have ended left there (see FileSetNote.h), then removes their hidden texts.
 void removeLeftTexts(const std::filesystem::path& folder) {
     static std::mutex mutex;
     static std::set<std::string> swept;
@@ -124,25 +160,27 @@ void removeLeftTexts(const std::filesystem::path& folder) {
         const std::lock_guard lock(mutex);
         if (!swept.insert(folder.string()).second) return;
     }
-    const std::string machine = "." + hostName() + "-";
     std::error_code error;
+    std::vector<std::filesystem::path> notes, texts;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() < 2 || name[0] != '.' || !name.ends_with(".tmp")) continue;
-        // ".NAME" + machine + "<process>-<counter>.tmp"
-        const std::string_view rest(name.data(), name.size() - 4);
-        const size_t counterDash = rest.rfind('-');
-        if (counterDash == std::string_view::npos || counterDash == 0) continue;
-        const size_t processDash = rest.rfind('-', counterDash - 1);
-        if (processDash == std::string_view::npos || processDash + 1 == counterDash) continue;
-        const std::string_view process = rest.substr(processDash + 1, counterDash - processDash - 1);
-        if (process.find_first_not_of("0123456789") != std::string_view::npos ||
-            !rest.substr(0, processDash + 1).ends_with(machine) || process.size() > 9)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(std::string(process)));
-        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            fileSystemCalls().unlink(entry.path().c_str());
+        if (leftByEndedProcess(name, ".set"))
+            notes.push_back(entry.path());
+        else if (leftByEndedProcess(name, ".tmp"))
+            texts.push_back(entry.path());
     }
+    for (const auto& note : notes) {
+        std::string text;
+        try {
+            text = readWholeFile(note);
+        } catch (const ZendralError&) {
+            continue; // settled meanwhile by another process
+        }
+        detail::settleLeftSet(std::filesystem::absolute(note, error), text,
+                              {fileSystemCalls().rename, fileSystemCalls().unlink});
+    }
+    for (const auto& text : texts)
+        fileSystemCalls().unlink(text.c_str());
 }
 
 // Opens the file that a write fills: one without a name where the file system has them, otherwise a
@@ -207,6 +245,22 @@ int putInPlace(const std::filesystem::path& temporary, const std::filesystem::pa
 // Undoes putInPlace.
 void takeBack(const std::filesystem::path& temporary, const std::filesystem::path& target, bool swapped) {
     fileSystemCalls().rename(target.c_str(), temporary.c_str(), swapped ? RENAME_EXCHANGE : 0);
+}
+
+// Writes a set's note at name, which it takes only once its text is whole. 0, or the errno of the failure;
+// a note that took its name stays for the caller to remove.
+int writeNote(const std::filesystem::path& name, std::string_view text) {
+    std::filesystem::path temporary;
+    const int fd = createTemporary(name, temporary);
+    if (fd < 0) return errno;
+    int err = writeAll(fd, text);
+    if (err == 0 && temporary.empty() && fileSystemCalls().link(fd, name.c_str()) != 0) err = errno;
+    if (fileSystemCalls().close(fd) != 0 && err == 0) err = errno;
+    if (!temporary.empty()) {
+        if (err == 0 && fileSystemCalls().rename(temporary.c_str(), name.c_str(), 0) != 0) err = errno;
+        if (err != 0) fileSystemCalls().unlink(temporary.c_str());
+    }
+    return err;
 }
 
 int systemOpenUnnamed(const char* file) {
@@ -343,6 +397,12 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
     LineWriter* const* file = files.begin();
     enum class Placed { No, Renamed, Swapped, Linked };
     std::vector<Placed> placed(n, Placed::No);
+    std::vector<std::filesystem::path> notes; // the set's note in each folder it writes into
+    auto removeNotes = [&] {
+        for (const auto& note : notes)
+            fileSystemCalls().unlink(note.c_str());
+        notes.clear();
+    };
     // Puts back every file placed so far and drops every text.
     auto undo = [&] {
         for (size_t i = n; i-- > 0;) {
@@ -351,6 +411,7 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             else if (placed[i] != Placed::No)
                 takeBack(file[i]->temporary_, file[i]->path_, placed[i] == Placed::Swapped);
         }
+        removeNotes();
         for (size_t i = 0; i < n; ++i)
             if (file[i]) file[i]->discard();
     };
@@ -369,6 +430,7 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
         }
     };
     // The gathered text of every file goes out first: a write that fails drops the whole set.
+    size_t taking = 0;
     for (size_t i = 0; i < n; ++i) {
         LineWriter* f = file[i];
         if (!f || f->fd_ < 0) continue;
@@ -376,17 +438,54 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             undo();
             f->failedWrite(err);
         }
+        ++taking;
     }
-    // First every text that replaces a file is named and closed. An unnamed text whose file did not exist
-    // when the writer started takes the file's name itself, in the second step, which saves a rename.
+    // First every text is named and closed. An unnamed text whose file did not exist when the writer
+    // started takes the file's name itself, in the second step, which saves a rename; in a set of more than
+    // one file it takes a hidden name too, so that every new text has a name until all are in place.
+    const bool noted = taking > 1;
     std::vector<bool> direct(n, false);
     for (size_t i = 0; i < n; ++i) {
         LineWriter* f = file[i];
         if (!f || f->fd_ < 0) continue;
-        if (f->temporary_.empty() && !f->replaces_)
+        if (!noted && f->temporary_.empty() && !f->replaces_)
             direct[i] = true;
         else
             nameAndClose(f);
+    }
+    // A set notes what it is about to rename, so that the renames can be finished or undone should the
+    // process end among them (see FileSetNote.h).
+    if (noted) {
+        detail::SetNote note;
+        LineWriter* first = nullptr;
+        std::error_code error;
+        for (size_t i = 0; i < n; ++i) {
+            LineWriter* f = file[i];
+            if (!f || f->temporary_.empty()) continue;
+            if (!first) first = f;
+            const auto text = detail::identityOf(f->temporary_);
+            if (!text) {
+                const int err = errno;
+                undo();
+                f->cannotCreate(err);
+            }
+            struct stat earlier {};
+            note.files.push_back({std::filesystem::absolute(f->path_, error),
+                                  std::filesystem::absolute(f->temporary_, error), *text,
+                                  ::stat(f->path_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)});
+            const std::filesystem::path folder = note.files.back().target.parent_path();
+            if (std::none_of(note.copies.begin(), note.copies.end(),
+                             [&](const auto& copy) { return copy.parent_path() == folder; }))
+                note.copies.push_back(folder / hiddenName(first->path_, ".set").filename());
+        }
+        const std::string text = detail::setNoteText(note);
+        for (const auto& copy : note.copies) {
+            notes.push_back(copy);
+            if (const int err = writeNote(copy, text)) {
+                undo();
+                first->cannotCreate(err);
+            }
+        }
     }
     // Then every text takes its file's name; a step that fails puts back the ones before it.
     for (size_t i = 0; i < n; ++i) {
@@ -419,6 +518,7 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
         }
         placed[i] = swapped ? Placed::Swapped : Placed::Renamed;
     }
+    removeNotes();
     // The earlier texts, now at the hidden names, go.
     for (size_t i = 0; i < n; ++i) {
         if (!file[i]) continue;

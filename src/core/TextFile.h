@@ -47,7 +47,8 @@ enum class WriteErrors {
 // and putting it in place goes at the next process's first write into that folder; a failure at any step
 // leaves a file of that name as it was. Messages name the file, not the hidden one. A new file gets the
 // permissions 0666 less the process's umask; an existing file that the process may not write is refused
-// as before.
+// as before. A name that is a symbolic link stays one: the file it names takes the text, and is made when
+// it does not exist yet, so a link into a folder that does not exist cannot take one.
 
 // Refuses, as creating the file would, a name that cannot take a text: a name longer than a folder takes,
 // a folder of that name, a missing folder, a file or folder the process may not write. Writers
@@ -101,7 +102,8 @@ private:
 // Gives every file of a set its name at once, when all their texts are complete: either every file takes
 // its new text, or, when any step fails, every file of those names stays as it was and the failure is
 // reported as that file's writer reports it. A writer whose text is gone (a failed write), or a null one,
-// is skipped.
+// is skipped. A process that ends among the renames of a set leaves a note by which the next process's
+// first write into the folder finishes the set or puts the earlier files back (see FileSetNote.h).
 void closeTogether(std::initializer_list<LineWriter*> files);
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.

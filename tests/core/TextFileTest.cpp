@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -82,11 +83,27 @@ TEST_F(TextFileTest, WritesAndReadsBytesAsGiven) {
     EXPECT_TRUE(std::filesystem::is_directory(folder_ / "sub"));
     std::filesystem::remove(folder_ / "sub");
 
-    // A link stays a link; the file it names takes the text.
+    // A link stays a link; the file it names takes the text, also when that file does not exist yet. A
+    // link into a missing folder, or round in a circle, cannot take a text.
     std::filesystem::create_symlink("x.txt", folder_ / "link.txt");
     writeWholeFile(folder_ / "link.txt", "2", WriteErrors::InputOutput);
     EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.txt"));
     EXPECT_EQ(readWholeFile(folder_ / "x.txt"), "2");
+    std::filesystem::create_symlink("made.txt", folder_ / "dangling.txt");
+    writeWholeFile(folder_ / "dangling.txt", "3", WriteErrors::Stream);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "dangling.txt"));
+    EXPECT_EQ(readWholeFile(folder_ / "made.txt"), "3");
+    std::filesystem::create_symlink("none/x.txt", folder_ / "nowhere.txt");
+    std::filesystem::create_symlink("loop2.txt", folder_ / "loop1.txt");
+    std::filesystem::create_symlink("loop1.txt", folder_ / "loop2.txt");
+    for (const auto& [name, err] : {std::pair{"nowhere.txt", ENOENT}, std::pair{"loop1.txt", ELOOP}}) {
+        const auto link = folder_ / name;
+        EXPECT_EQ(messageOf([&] { writeWholeFile(link, "4", WriteErrors::Stream); }),
+                  "Cannot create file \"" + link.string() + "\". " + std::strerror(err));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"dangling.txt", "link.txt", "loop1.txt", "loop2.txt",
+                                                 "made.txt", "nowhere.txt", "x.txt", "y.txt"}));
 }
 
 // A failure at any step of a write leaves the earlier file whole and no hidden file behind, with the
@@ -316,6 +333,73 @@ TEST_F(TextFileTest, ASetTakesItsNamesTogether) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     for (const char* name : {"a", "b", "c"})
         EXPECT_EQ(readWholeFile(folder_ / (std::string(name) + ".txt")), "new " + std::string(name));
+}
+
+// A writer killed between two renames of a set leaves a note of the set; the next process's first write
+// into the folder finishes the set when every new text is still there, and otherwise puts the earlier
+// files back: one whole set stays, all new or all old, and nothing hidden.
+TEST_F(TextFileTest, ASetKilledBetweenItsRenamesStaysWhole) {
+    struct Case {
+        int killAt;       // the rename of the set that the writer does not live to make
+        std::string then; // what becomes of what it left before the next write: "", "note torn", or the
+                          // file whose new text goes
+        bool newSet;      // the set that stays
+    } cases[] = {
+        {1, "", true},   {2, "", true},   {3, "", true},
+        {2, "b", false}, {3, "c", false}, {1, "note torn", false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "killed at rename " + std::to_string(c.killAt) + ", then " + c.then;
+        // A folder that this process has not written into yet, with an earlier a and c (b is new).
+        const auto folder = folder_ / ("set" + std::to_string(&c - cases));
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / "a.txt") << "earlier a";
+        std::ofstream(folder / "c.txt") << "earlier c";
+        static int killAt, renames;
+        killAt = c.killAt;
+        renames = 0;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
+                if (++renames == killAt) ::raise(SIGKILL);
+                return saved().rename(from, to, flags);
+            };
+            LineWriter a(folder / "a.txt"), b(folder / "b.txt"), cc(folder / "c.txt");
+            a.write("new a");
+            b.write("new b");
+            cc.write("new c");
+            closeTogether({&a, &b, &cc});
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << what;
+
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("." + c.then + ".txt.") && name.ends_with(".tmp"))
+                std::filesystem::remove(entry.path());
+            if (c.then == "note torn" && name.ends_with(".set"))
+                std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) / 2);
+        }
+        writeWholeFile(folder / "next.txt", "next", WriteErrors::Stream);
+
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        if (c.newSet) {
+            EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "next.txt"})) << what;
+            for (const char* name : {"a", "b", "c"})
+                EXPECT_EQ(readWholeFile(folder / (std::string(name) + ".txt")), "new " + std::string(name))
+                    << what;
+        } else {
+            EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "c.txt", "next.txt"})) << what;
+            EXPECT_EQ(readWholeFile(folder / "a.txt"), "earlier a") << what;
+            EXPECT_EQ(readWholeFile(folder / "c.txt"), "earlier c") << what;
+        }
+    }
 }
 
 // A name that cannot take a text is refused before anything is written, with the message its creation

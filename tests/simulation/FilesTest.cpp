@@ -16,6 +16,7 @@
 using namespace zendral;
 using namespace zendral::simulation;
 using zendral::core::TMatrix;
+using namespace std::string_literals;
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST(ParameterFile, DefaultsByteForByte) {
     EXPECT_EQ(core::readWholeFile(folder / "p.txt"), kDefaultParameterFile);
 }
 
+// A link under the chosen name stays a link: the file it names takes the text, whether it exists yet or
+// not; a link into a folder that does not exist cannot take it.
+TEST(ParameterFile, SavedThroughALink) {
+    TempFolder folder;
+    core::writeWholeFile(folder / "earlier.txt", "earlier", core::WriteErrors::Stream);
+    struct Case {
+        const char* to;    // what the link names
+        std::string error; // the save's message
+    } cases[] = {{"earlier.txt", "no error"}, {"new.txt", "no error"}, {"gone/p.txt", "File not found"}};
+    for (const Case& c : cases) {
+        const auto link = folder / ("link-to-" + std::filesystem::path(c.to).stem().string() + ".txt");
+        std::filesystem::create_symlink(c.to, link);
+        EXPECT_EQ(errorOf([&] { saveParameterFile(link, SimulationParameters(), '.'); }), c.error) << c.to;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.to;
+        if (c.error == "no error") {
+            EXPECT_EQ(core::readWholeFile(folder / c.to), kDefaultParameterFile) << c.to;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
+}
+
 TEST(ParameterFile, SaveAndLoadAgain) {
     TempFolder folder;
     SimulationParameters p;
@@ -153,11 +175,11 @@ TEST(ParameterFile, ReaderAcceptsMoreThanTheWriterWrites) {
     EXPECT_EQ(p.DiffCoef_Troponin, 0);
     EXPECT_EQ(p.D7, 0);
 
-    // LF line ends, a line end after the last line and blank lines after it.
+    // A byte-order mark, LF line ends, a line end after the last line and blank lines after it.
     std::string unix;
     for (char c : text)
         if (c != '\r') unix += c;
-    core::writeWholeFile(folder / "lf.txt", unix + "\n\n \n", core::WriteErrors::Stream);
+    core::writeWholeFile(folder / "lf.txt", "\xEF\xBB\xBF" + unix + "\n\n \n", core::WriteErrors::Stream);
     SimulationParameters fromUnix;
     fromUnix.Dx = 1;
     loadParameterFile(folder / "lf.txt", fromUnix);
@@ -185,6 +207,11 @@ TEST(ParameterFile, RefusedFilesChangeNothing) {
     named.replace(named.find("\r\n0.016\r\n"), 9, "\r\nDx=abc\r\n");
     std::string blank = kDefaultParameterFile;
     blank.replace(blank.find("\r\n0.016\r\n"), 9, "\r\n\r\n");
+    std::string beyondDouble = kDefaultParameterFile;
+    beyondDouble.replace(beyondDouble.find("\r\n0.016\r\n"), 9, "\r\n 1E400\t\r\n");
+    std::string longAccents;
+    for (int i = 0; i < 45; ++i)
+        longAccents += "\xC3\xA9";
     const Case cases[] = {
         {named, line14 + "not \"Dx=abc\""},
         {blank, line14 + "not \"\""},
@@ -211,6 +238,21 @@ TEST(ParameterFile, RefusedFilesChangeNothing) {
         {defaultsWithLastLine("-3E9"),
          "Line 61 of \"" + name +
              "\" gives DiffCoef_Troponin the value -3000000000, outside the range of a 32-bit integer"},
+        // A number beyond the range of a double is not taken for infinity.
+        {beyondDouble, "Line 14 of \"" + name + "\" gives Dx the value 1E400, outside the range of a double"},
+        // Bytes that are not text are shown as \xNN (a picture's header, a mix of valid and invalid UTF-8
+        // and controls); a long line is cut after 40 characters, not inside one.
+        {"\x89PNG\r\n\x1a\n\0\0"s,
+         "Line 1 of \"" + name + "\" should hold HalfSarcomereLength as one number, not \"\\x89PNG\""},
+        {"1\r\n\xC3\xA9t\xE9\xC2\x85\0\x7F\xED\xA0\x80"s,
+         "Line 2 of \"" + name +
+             "\" should hold MyofibrilRadius as one number, not "
+             "\"\xC3\xA9t\\xE9\\xC2\\x85\\x00\\x7F\\xED\\xA0\\x80\""},
+        {longAccents, "Line 1 of \"" + name + "\" should hold HalfSarcomereLength as one number, not \"" +
+                          longAccents.substr(0, 80) + "...\""},
+        // A byte-order mark is not part of the first line.
+        {"\xEF\xBB\xBFxyz",
+         "Line 1 of \"" + name + "\" should hold HalfSarcomereLength as one number, not \"xyz\""},
     };
     for (const Case& c : cases) {
         core::writeWholeFile(folder / "bad.txt", c.content, core::WriteErrors::Stream);

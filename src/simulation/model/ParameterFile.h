@@ -18,9 +18,10 @@ void saveParameterFile(const std::filesystem::path& name, const SimulationParame
 // Reads a parameter file into the set and recomputes the derived constants. The file holds the 61
 // numbers one a line and nothing else: lines end with CR LF, CR or LF, a number may have blanks or TABs
 // around it and a decimal comma, "INF", "-INF" and "NAN" are numbers, and blank lines may follow the
-// last. Integers (and the whole-number real) take the value rounded half to even. Any other file is
-// refused with a message naming the line that is wrong, and so is an integer outside the 32-bit range;
-// nothing changes then.
+// last; a UTF-8 byte-order mark may come first. Integers (and the whole-number real) take the value
+// rounded half to even. Any other file is refused with a message naming the line that is wrong (bytes
+// that are not text shown as \xNN), and so are a number beyond the range of a double (only "INF" is
+// infinite) and an integer outside the 32-bit range; nothing changes then.
 void loadParameterFile(const std::filesystem::path& name, SimulationParameters& p);
 
 } // namespace zendral::simulation
