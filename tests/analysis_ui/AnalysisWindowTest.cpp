@@ -49,7 +49,7 @@ private slots:
         w->testDrawButton->click();
         w->statisticsButton->click();
         auto* statistics = s.context.windows.latest<StatisticsWindow>();
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->show();
         // The real values of the statistics; the limits and position of a profile, whole numbers.
         const QString real = QStringLiteral("-0.378404739207953"), whole = QStringLiteral("-2147483648");
@@ -93,7 +93,7 @@ private slots:
         menu->firstLimitEdit->setText("1");
         menu->secondLimitEdit->setText("2");
         menu->cutButton->click();
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->show();
         profile->xProfileRadio->setChecked(true);
         profile->firstLimitEdit->setText("0");
@@ -395,7 +395,7 @@ private slots:
         menu->xCutRadio->setChecked(true);
         menu->cutButton->click();
         s.context.windows.latest<CutWindow>()->move(700, 80);
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->firstLimitEdit->setText("0");
         profile->secondLimitEdit->setText("282");
         profile->positionEdit->setText("31");
