@@ -44,9 +44,14 @@ CutMenu::CutMenu(shell::AppContext& context, AnalysisSurface& opener, QWidget* o
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
     context_.analysis.FirstPick.reset();
-    // A first limit picked for one cut type is no limit of the other.
+    // A first limit picked for one cut type is no limit of the other: a change of the cut type forgets it,
+    // and the next click on the surface picks the first limit again.
     for (QRadioButton* radio : {xCutRadio, yCutRadio})
-        connect(radio, &QRadioButton::toggled, this, [this] { context_.analysis.FirstPick.reset(); });
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (!checked) return;
+            context_.analysis.FirstPick.reset();
+            context_.analysis.SecondClick = false;
+        });
     shell::onEvent(cutButton, &QPushButton::clicked, this, [this] { cut(); });
 }
 
