@@ -132,7 +132,8 @@ TEST(IncludeRules, NoIncludeCycle) {
 // each other's parts, the lower one declares the narrow interface it needs and the upper one provides it,
 // or what they share goes into a unit below both.
 TEST(IncludeRules, NoCycleBetweenUnits) {
-    // A cycle being broken on another branch; this exception goes once that branch is in.
+    // PaintNow and Computation still need each other; a change under way parts them, and this exception
+    // goes when it is in.
     const std::set<std::pair<std::string, std::string>> knownCycle = {
         {"shell/PaintNow", "shell/Computation"}};
     auto unitOf = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
