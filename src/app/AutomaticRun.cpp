@@ -1,16 +1,15 @@
 #include "app/AutomaticRun.h"
 
 #include "analysis/ui/AnalysisWindow.h"
-#include "app/Wiring.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
 #include "simulation/ui/MainWindow.h"
 
 namespace zendral::app {
 
-AutomaticRun::AutomaticRun(shell::AppContext& context, Wiring& windows)
+AutomaticRun::AutomaticRun(shell::AppContext& context, AutomaticRunWindows windows)
     : context_(context)
-    , windows_(windows) {}
+    , windows_(std::move(windows)) {}
 
 bool AutomaticRun::before(simulation::MainWindow& main) {
     {

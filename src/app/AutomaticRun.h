@@ -2,18 +2,34 @@
 
 #include "shell/AppContext.h"
 
+#include <functional>
+
+class QWidget;
+
+namespace zendral::analysis {
+class AnalysisWindow;
+}
+namespace zendral::confocal {
+class ThreeDWindow;
+}
 namespace zendral::simulation {
 class MainWindow;
 }
 
 namespace zendral::app {
 
-class Wiring;
+// The windows an automatic run opens after its time steps; the program's wiring provides them.
+struct AutomaticRunWindows {
+    // A new analysis window owned by the given window.
+    std::function<analysis::AnalysisWindow*(QWidget* owner)> openAnalysis;
+    // Its 3-D window on the run's frames; none when it lists no frame.
+    std::function<confocal::ThreeDWindow*(analysis::AnalysisWindow& owner)> openThreeD;
+};
 
 // The automatic run: what a run with "Auto" ticked does before and after its time steps.
 class AutomaticRun {
 public:
-    AutomaticRun(shell::AppContext& context, Wiring& windows);
+    AutomaticRun(shell::AppContext& context, AutomaticRunWindows windows);
 
     // Before the run: the laser parameters window, modal, stores the scan's radius, step and position;
     // then the output name is asked. False when no name is given: the run does not start.
@@ -25,7 +41,7 @@ public:
 
 private:
     shell::AppContext& context_;
-    Wiring& windows_;
+    AutomaticRunWindows windows_;
 };
 
 } // namespace zendral::app

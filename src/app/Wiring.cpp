@@ -11,7 +11,8 @@ namespace zendral::app {
 
 Wiring::Wiring(shell::AppContext& context)
     : context_(context)
-    , automaticRun_(context, *this) {}
+    , automaticRun_(context, {[this](QWidget* owner) { return openAnalysis(owner); },
+                              [this](analysis::AnalysisWindow& owner) { return openThreeD(owner); }}) {}
 
 simulation::MainWindowLinks Wiring::mainWindowLinks() {
     simulation::MainWindowLinks links;

@@ -16,6 +16,12 @@ void AxisFormatter::setMostLabels(int most) {
     markDirty(true);
 }
 
+void AxisFormatter::setWholeNumbers(bool whole) {
+    if (whole == wholeNumbers_) return;
+    wholeNumbers_ = whole;
+    markDirty(true);
+}
+
 QValue3DAxisFormatter* AxisFormatter::createNewInstance() const {
     return new AxisFormatter(decimalSeparator_);
 }
@@ -24,11 +30,12 @@ void AxisFormatter::populateCopy(QValue3DAxisFormatter& copy) const {
     QValue3DAxisFormatter::populateCopy(copy);
     static_cast<AxisFormatter&>(copy).decimalSeparator_ = decimalSeparator_;
     static_cast<AxisFormatter&>(copy).mostLabels_ = mostLabels_;
+    static_cast<AxisFormatter&>(copy).wholeNumbers_ = wholeNumbers_;
 }
 
 void AxisFormatter::recalculate() {
     const double min = axis()->min(), max = axis()->max();
-    const AxisTicks ticks = niceTicks(min, max, mostLabels_);
+    const AxisTicks ticks = niceTicks(min, max, mostLabels_, wholeNumbers_);
     gridPositions().clear();
     labelPositions().clear();
     labelStrings().clear();

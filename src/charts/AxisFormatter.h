@@ -14,6 +14,8 @@ public:
     // At most this many labels on the axis (7 unless set): a short axis takes fewer, so that they do not
     // crowd each other.
     void setMostLabels(int most);
+    // Labels at whole numbers only, for an axis of positions (false unless set).
+    void setWholeNumbers(bool whole);
 
 protected:
     QValue3DAxisFormatter* createNewInstance() const override;
@@ -24,6 +26,7 @@ protected:
 private:
     char decimalSeparator_;
     int mostLabels_ = 7;
+    bool wholeNumbers_ = false;
 };
 
 } // namespace zendral::charts

@@ -93,6 +93,8 @@ void LineChart::fitAxes() {
     const QList<QPointF> points = series_->points();
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     bool first = true;
+    wholeX_ = std::all_of(points.begin(), points.end(),
+                          [](const QPointF& p) { return p.x() == std::trunc(p.x()); });
     for (const QPointF& p : points) {
         if (!std::isfinite(p.y())) continue;
         if (first) {
@@ -125,13 +127,13 @@ void LineChart::labelAxes() {
     // length over one more than the number of labels), less a padding of 4 pixels on each side, is
     // narrower (along X) or lower (along Y) than the label.
     auto label = [this](QCategoryAxis* axis, std::pair<double, double> range, int most, double length,
-                        bool alongX) {
+                        bool alongX, bool wholeNumbers) {
         const auto [min, max] = range;
         const QFontMetricsF metrics(axis->labelsFont());
         AxisTicks ticks;
         QStringList texts;
         for (; most >= 2; --most) {
-            ticks = niceTicks(min, max, most);
+            ticks = niceTicks(min, max, most, wholeNumbers);
             texts.clear();
             double needed = alongX ? 0 : metrics.height() + 4;
             for (const double v : ticks.values) {
@@ -149,8 +151,8 @@ void LineChart::labelAxes() {
             axis->append(texts[static_cast<qsizetype>(k)], ticks.values[k]);
         axis->setRange(min, max);
     };
-    label(axisX_, xRange_, 11, width, true);
-    label(axisY_, yRange_, 9, height, false);
+    label(axisX_, xRange_, 11, width, true, wholeX_);
+    label(axisY_, yRange_, 9, height, false, false);
 }
 
 QImage LineChart::chartImage() {

@@ -53,6 +53,9 @@ private:
     QCategoryAxis* axisY_;
     char decimalSeparator_ = '.';
     std::pair<double, double> xRange_{0, 1}, yRange_{0, 1};
+    // The points' X values are all whole numbers (positions), as are those of no points: the bottom axis
+    // is labelled at whole numbers only.
+    bool wholeX_ = true;
 };
 
 } // namespace zendral::charts

@@ -230,6 +230,8 @@ void SurfaceChart::fitLabels() {
     const int bottom = most(7, 600);
     const auto formatter = [](QValue3DAxis* axis) { return static_cast<AxisFormatter*>(axis->formatter()); };
     formatter(graph_->axisX())->setMostLabels(bottom);
+    formatter(graph_->axisX())->setWholeNumbers(wholeX_);
+    formatter(graph_->axisZ())->setWholeNumbers(wholeZ_);
     formatter(graph_->axisY())->setMostLabels(most(5, 700));
     formatter(graph_->axisZ())
         ->setMostLabels(std::max(2, static_cast<int>(std::lround(bottom * depthPercent_ / 100.0))));
@@ -263,6 +265,14 @@ void SurfaceChart::rebuildData() {
     };
     drawnColumns_ = pick(nx, strideX_);
     drawnRows_ = pick(nz, strideZ_);
+    auto whole = [](int n, auto valueOf) {
+        for (int i = 1; i <= n; ++i)
+            if (const double v = valueOf(i); v != std::trunc(v)) return false;
+        return true;
+    };
+    wholeX_ = whole(nx, [this](int i) { return series_.gridX(i); });
+    wholeZ_ = whole(nz, [this](int k) { return series_.gridZ(k); });
+    fitLabels();
     const std::vector<int>& columns = drawnColumns_;
     const std::vector<int>& rows = drawnRows_;
     auto* data = new QSurfaceDataArray;

@@ -129,6 +129,9 @@ private:
     std::vector<QCustom3DItem*> crossItems_;
     // Grid columns and rows drawn (every stride-th of the series' grid, the last included), 1-based.
     int strideX_ = 1, strideZ_ = 1;
+    // The grid's X and Z values are all whole numbers (positions), as are those of an empty grid: their
+    // axes are labelled at whole numbers only.
+    bool wholeX_ = true, wholeZ_ = true;
     std::vector<int> drawnColumns_, drawnRows_;
     // A click asked for the point under the mouse and the chart has not yet found it.
     bool pickPending_ = false;

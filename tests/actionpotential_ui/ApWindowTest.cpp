@@ -49,6 +49,10 @@ private slots:
         ActionPotentialWindow* w = s.open();
         QVERIFY(w && w->isVisible() && w != s.program->actionPotentialWindow.get());
         QCOMPARE(w->windowTitle(), QStringLiteral("Zendral - Action Potential"));
+        // Below its menu bar the window opens at 970 × 614, which its controls fit.
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->centralWidget()->size(), QSize(970, 614));
+        QCOMPARE(w->centralWidget()->geometry().top(), w->menuBar()->geometry().bottom() + 1);
         QCOMPARE(w->editByName("Delta_T")->text(), QStringLiteral("0.001"));
         QCOMPARE(w->editByName("Delta_T")->objectName(), QStringLiteral("Edit1"));
         QCOMPARE(w->editByName("V_Res")->text(), QStringLiteral("-90"));

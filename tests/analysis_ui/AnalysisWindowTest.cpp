@@ -16,6 +16,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
+#include <QtDataVisualization/Q3DSurface>
 #include <QtTest>
 
 using namespace zendral;
@@ -34,6 +37,12 @@ private:
         return ::writeFile(folder_, name, content);
     }
 
+    // The labels of a 3-D chart's bottom and depth axes, as it draws them.
+    static std::pair<QStringList, QStringList> labelsOf(charts::SurfaceChart* chart) {
+        auto* graph = qobject_cast<Q3DSurface*>(chart->surfaceWindow());
+        return {graph->axisX()->labels(), graph->axisZ()->labels()};
+    }
+
 private slots:
     void init() { dialogs_ = new ScriptedDialogs; }
     void cleanup() {
@@ -49,7 +58,7 @@ private slots:
         w->testDrawButton->click();
         w->statisticsButton->click();
         auto* statistics = s.context.windows.latest<StatisticsWindow>();
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->show();
         // The real values of the statistics; the limits and position of a profile, whole numbers.
         const QString real = QStringLiteral("-0.378404739207953"), whole = QStringLiteral("-2147483648");
@@ -93,7 +102,7 @@ private slots:
         menu->firstLimitEdit->setText("1");
         menu->secondLimitEdit->setText("2");
         menu->cutButton->click();
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->show();
         profile->xProfileRadio->setChecked(true);
         profile->firstLimitEdit->setText("0");
@@ -132,6 +141,10 @@ private slots:
         QCOMPARE(w->statusLine->text(), QStringLiteral("No opened file"));
         QVERIFY(!w->fileDrawButton->isEnabled() && !w->statisticsButton->isEnabled() &&
                 !w->clearButton->isEnabled());
+        // The empty chart's position axes are labelled at whole numbers: -1, 0 and 1.
+        const auto empty = labelsOf(w->chart);
+        QCOMPARE(empty.first, (QStringList{"-1", "0", "1"}));
+        QCOMPARE(empty.second, (QStringList{"-1", "0", "1"}));
         s.analysis();
         QVERIFY(s.context.windows.latest<AnalysisWindow>() != w); // every click makes one more
     }
@@ -232,6 +245,8 @@ private slots:
         QVERIFY(cut && cut->isVisible());
         QCOMPARE(cut->series.NumXValues(), 3);
         QCOMPARE(cut->series.NumZValues(), 11);
+        // Its "nm" axis spans the positions 3 to 5, whole numbers, and so are its labels.
+        QCOMPARE(labelsOf(cut->chart).first, (QStringList{"3", "4", "5"}));
         QVERIFY(!s.context.analysis.CutActive);
         QVERIFY(s.context.windows.latest<CutMenu>() == nullptr);
         QCOMPARE(w->statusLine->text(), QStringLiteral("Your Cut,Thanks"));
@@ -308,6 +323,13 @@ private slots:
         profile->firstLimitEdit->setText("5");
         profile->secondLimitEdit->setText("7");
         profile->yProfileRadio->setChecked(true);
+        profile->drawButton->click(); // its bottom axis: the rows 5, 6 and 7, labelled so
+        auto* axis = qobject_cast<QCategoryAxis*>(s.context.windows.latest<ProfileChartWindow>()
+                                                      ->findChild<QChartView*>()
+                                                      ->chart()
+                                                      ->axes(Qt::Horizontal)
+                                                      .first());
+        QCOMPARE(axis->categoriesLabels(), (QStringList{"5", "6", "7"}));
         dialogs_->answer(folder_.filePath("y"));
         profile->saveButton->click();
         dialogs_->answer(folder_.filePath("y.txt"));
@@ -395,7 +417,7 @@ private slots:
         menu->xCutRadio->setChecked(true);
         menu->cutButton->click();
         s.context.windows.latest<CutWindow>()->move(700, 80);
-        auto* profile = new ProfileWindow(s.context, w);
+        auto* profile = new ProfileWindow(s.context, *w, w);
         profile->firstLimitEdit->setText("0");
         profile->secondLimitEdit->setText("282");
         profile->positionEdit->setText("31");

@@ -1,3 +1,4 @@
+#include "../support/XInput.h"
 #include "AnalysisFixture.h"
 
 #include "analysis/ui/AnalysisWindow.h"
@@ -67,22 +68,67 @@ private slots:
         menu->cutButton->click();
         QCOMPARE(s.context.windows.latest<CutWindow>()->series.NumZValues(), 9);
 
-        // Only a first pick made for this cut counts: a new cut menu forgets the one before it, so a click
-        // with no cut type and then an X cut picked at column 1 give the second limit 1 alone; a change
-        // of the cut type forgets it too.
+        // Limits are picked for one cut type: choosing a cut type, the first one too, starts the pick over,
+        // so a click with no cut type counts for nothing once one is chosen.
         w->cutAction->trigger();
         menu = s.context.windows.latest<CutMenu>();
         w->chartClicked(7, 0, 0);
         menu->xCutRadio->setChecked(true);
         w->chartClicked(1, 0, 0);
-        QCOMPARE(w->statusLine->text(), QStringLiteral("Select cut limits ,X2=1"));
-        QCOMPARE(menu->firstLimitEdit->text(), QString());
-        QCOMPARE(menu->secondLimitEdit->text(), QStringLiteral("1"));
-        w->chartClicked(6, 0, 0);
-        menu->yCutRadio->setChecked(true);
-        w->chartClicked(5, 125, 0);
-        QCOMPARE(w->statusLine->text(), QStringLiteral("X1=6 ,Y2=2"));
-        QCOMPARE(menu->firstLimitEdit->text(), QStringLiteral("6"));
+        QCOMPARE(w->statusLine->text(), QStringLiteral("X1=1"));
+        QCOMPARE(menu->firstLimitEdit->text(), QStringLiteral("1"));
+        QCOMPARE(menu->secondLimitEdit->text(), QString());
+    }
+
+    // A change of the cut type forgets the first limit picked: the next click on the surface picks the
+    // first limit of the new type, and the cut is the band between the two picks. The cut type is chosen
+    // and the surface clicked through the X server, as a person's clicks arrive.
+    void cutTypeChangeStartsThePickOver() {
+        Started s(folder_.path());
+        AnalysisWindow* w = s.analysis();
+        w->testDrawButton->click();
+        QWindow* surface = w->chart->surfaceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        QSignalSpy picked(w->chart, &charts::SurfaceChart::seriesClicked);
+        auto click = [&](const QPoint& at, int wait) {
+            const qsizetype before = picked.count();
+            xinput::click(surface, at);
+            return QTest::qWaitFor([&] { return picked.count() > before; }, wait);
+        };
+        // A place about the middle of the surface where a click picks a point (not in cut mode: it sets
+        // nothing).
+        QPoint at;
+        for (int y = 11; y <= 15 && at.isNull(); ++y)
+            for (int x = 8; x <= 16 && at.isNull(); ++x)
+                if (click(QPoint(surface->width() * x / 24, surface->height() * y / 24), 300))
+                    at = QPoint(surface->width() * x / 24, surface->height() * y / 24);
+        QVERIFY(!at.isNull());
+        const QList<QVariant> point = picked.last();
+        const int column = static_cast<int>(std::nearbyint(point[0].toDouble()));
+        const int row = searchzvalue(w->series, column, point[1].toDouble());
+
+        w->cutAction->trigger();
+        auto* menu = s.context.windows.latest<CutMenu>();
+        menu->move(0, 0); // off the surface
+        auto choose = [](QRadioButton* type) {
+            xinput::click(type);
+            return QTest::qWaitFor([type] { return type->isChecked(); }, 3000);
+        };
+        QVERIFY(choose(menu->xCutRadio));
+        QVERIFY(click(at, 3000));
+        QCOMPARE(w->statusLine->text(), QStringLiteral("X1=%1").arg(column));
+        QVERIFY(choose(menu->yCutRadio));
+        QVERIFY(click(at, 3000));
+        QCOMPARE(w->statusLine->text(), QStringLiteral("Y1=%1").arg(row));
+        QCOMPARE(menu->firstLimitEdit->text(), QString::number(row));
+        QVERIFY(click(at, 3000));
+        QCOMPARE(w->statusLine->text(), QStringLiteral("Y1=%1 ,Y2=%1").arg(row));
+        QCOMPARE(menu->secondLimitEdit->text(), QString::number(row));
+        menu->cutButton->click();
+        QCOMPARE(w->statusLine->text(), QStringLiteral("Your Cut,Thanks"));
+        const SurfaceSeries& cut = s.context.windows.latest<CutWindow>()->series;
+        QCOMPARE(cut.NumZValues(), 1);
+        QCOMPARE(cut.NumXValues(), 11);
     }
 
     // Limits picked with real mouse events on the surface: a click is a press and a release without a

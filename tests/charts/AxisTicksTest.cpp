@@ -38,6 +38,20 @@ TEST(AxisTicks, RoundValuesInsideTheSpan) {
         EXPECT_EQ(texts, c.texts) << c.min << " … " << c.max;
         EXPECT_LE(static_cast<int>(ticks.values.size()), c.most);
     }
+    // Whole numbers only, for an axis of positions: never a step below 1.
+    const struct {
+        double min, max;
+        int most;
+        std::vector<double> values;
+    } positions[] = {
+        {3, 5, 7, {3, 4, 5}},
+        {-1, 1, 7, {-1, 0, 1}},
+        {0, 10, 7, {0, 2, 4, 6, 8, 10}},
+        {0, 282, 7, {0, 50, 100, 150, 200, 250}},
+        {7, 7, 7, {7}},
+    };
+    for (const auto& c : positions)
+        EXPECT_EQ(niceTicks(c.min, c.max, c.most, true).values, c.values) << c.min << " … " << c.max;
     EXPECT_EQ(tickText(0.1 * 3, ','), "0,3");
     EXPECT_TRUE(niceTicks(NAN, 1, 5).values.empty());
 }

@@ -143,6 +143,17 @@ private slots:
         QCOMPARE(w->frameEdit->text(), QStringLiteral("9"));
         QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
                  QStringLiteral("Finished"));
+        // "Show" from the list hides it and turns to "Visual" only when an entry is selected: an entry that
+        // is current but not selected leaves the list as it is.
+        w->seriesList->clearSelection();
+        QCOMPARE(w->seriesList->currentRow(), 0);
+        w->showFrame();
+        QVERIFY(w->seriesPanel->isVisibleTo(w) && w->filesPanel->isVisibleTo(w));
+        QCOMPARE(w->viewSelector->currentRow(), 1);
+        w->seriesList->setCurrentRow(3);
+        w->showFrame();
+        QVERIFY(!w->seriesPanel->isVisibleTo(w) && !w->filesPanel->isVisibleTo(w));
+        QCOMPARE(w->viewSelector->currentRow(), 0);
         // Rotate Y at 10, three presses of "Show": the view turns 10° more each time.
         w->rotateYUpDown->click(+1);
         w->rotateYUpDown->click(+1);
@@ -225,12 +236,20 @@ private slots:
             ordered.append(QFileInfo(w->seriesList->item(i)->text()).fileName());
         QCOMPARE(ordered,
                  (QStringList{"Buffer_Ca0.txt", "Buffer_Ca01.txt", "Buffer_Ca2.txt", "Buffer_Ca10.txt"}));
-        // A stem ending in "t": the number text starts with it and the list stays as it was.
-        w->seriesList->clear();
-        w->seriesList->addItems({folder_.filePath("test12.txt"), folder_.filePath("test3.txt")});
-        w->indexButton->click();
-        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'t12' is not a valid integer value"));
-        QCOMPARE(QFileInfo(w->seriesList->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
+        // Names that do not fit: the number text is cut by the first entry's prefix and the list stays as it
+        // was. A stem ending in "t" puts the "t" into the number text; an entry that ends before the first
+        // entry's number gives an empty text.
+        const std::pair<QStringList, QString> misfits[] = {
+            {{"Buffer_Ca12.txt", "abcdef.txt"}, "'' is not a valid integer value"},
+            {{"test12.txt", "test3.txt"}, "'t12' is not a valid integer value"}};
+        for (const auto& [names, message] : misfits) {
+            w->seriesList->clear();
+            for (const QString& name : names)
+                w->seriesList->addItem(folder_.filePath(name));
+            w->indexButton->click();
+            QCOMPARE(dialogs_->lastMessage(), message);
+            QCOMPARE(QFileInfo(w->seriesList->item(0)->text()).fileName(), names[0]);
+        }
         w->sortAlphabetically();
         QCOMPARE(QFileInfo(w->seriesList->item(0)->text()).fileName(), QStringLiteral("test12.txt"));
     }

@@ -1,6 +1,7 @@
 // The layers of src/ as the includes show them: the models and core know nothing of Qt or of windows, the
 // shell and the chart pack know no window, no subsystem's windows include another's, only the program's
-// entry includes app/, no header includes itself through others, and no two units need each other.
+// entry includes app/, no header includes itself through others, and no two units need each other, not
+// even through others.
 
 #include <gtest/gtest.h>
 
@@ -126,16 +127,21 @@ TEST(IncludeRules, NoIncludeCycle) {
     expectNoCycle(includes, "include");
 }
 
-// A unit is a header with its source file ("confocal/model/Blur" for Blur.h and Blur.cpp). The units of
-// the models and core build on each other in one direction only: when two need each other's parts, what
-// they share belongs in a unit of its own below both.
-TEST(IncludeRules, NoCycleBetweenModelUnits) {
+// A unit is a header with its source file ("confocal/model/Blur" for Blur.h and Blur.cpp). Units build on
+// each other in one direction only, windows and the program's entry as much as the models: when two need
+// each other's parts, the lower one declares the narrow interface it needs and the upper one provides it,
+// or what they share goes into a unit below both.
+TEST(IncludeRules, NoCycleBetweenUnits) {
+    // PaintNow and Computation still need each other; a change under way parts them, and this exception
+    // goes when it is in.
+    const std::set<std::pair<std::string, std::string>> knownCycle = {
+        {"shell/PaintNow", "shell/Computation"}};
     auto unitOf = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
     std::map<std::string, std::set<std::string>> uses;
     for (const auto& [file, source] : sources())
-        if (isModel(file))
-            for (const std::string& header : source.project)
-                if (unitOf(header) != unitOf(file)) uses[unitOf(file)].insert(unitOf(header));
+        for (const std::string& header : source.project)
+            if (unitOf(header) != unitOf(file) && !knownCycle.count({unitOf(file), unitOf(header)}))
+                uses[unitOf(file)].insert(unitOf(header));
     expectNoCycle(uses, "unit");
 }
 

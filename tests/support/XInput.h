@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -45,24 +46,26 @@ inline xcb_timestamp_t serverTime() {
     return time;
 }
 
-// Sends a core input event to the top-level window of `widget`; with no event mask the server hands it to
-// the window's maker, this program.
-template <class Event> void send(QWidget* widget, Event& event) {
+// Sends a core input event to an X window of this program; with no event mask the server hands it to the
+// window's maker, this program.
+template <class Event> void send(xcb_window_t window, Event& event) {
     xcb_connection_t* c = connection();
     event.time = serverTime();
     event.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    event.event = static_cast<xcb_window_t>(widget->window()->winId());
+    event.event = window;
     event.same_screen = 1;
     xcb_send_event(c, 0, event.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
 
-// A press and a release of the left button at a point of a widget: by default its middle, or for a check
-// box, its box.
-inline void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {
-    if (at == QPoint(-1, -1))
-        at = widget->inherits("QCheckBox") ? QPoint(8, widget->height() / 2) : widget->rect().center();
-    const QPoint inWindow = widget->mapTo(widget->window(), at), global = widget->mapToGlobal(at);
+// The same to the top-level window of `widget`.
+template <class Event> void send(QWidget* widget, Event& event) {
+    send(static_cast<xcb_window_t>(widget->window()->winId()), event);
+}
+
+// A press and a release of the left button at a point of an X window, given in the window and on the
+// screen.
+inline void click(xcb_window_t window, QPoint inWindow, QPoint global) {
     for (const bool press : {true, false}) {
         xcb_button_press_event_t e;
         std::memset(&e, 0, sizeof e);
@@ -73,8 +76,22 @@ inline void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {
         e.event_x = static_cast<std::int16_t>(inWindow.x());
         e.event_y = static_cast<std::int16_t>(inWindow.y());
         e.state = press ? 0 : XCB_BUTTON_MASK_1;
-        send(widget, e);
+        send(window, e);
     }
+}
+
+// A click at a point of a window of its own inside a widget (a 3-D chart's surface, say).
+inline void click(QWindow* window, QPoint at) {
+    click(static_cast<xcb_window_t>(window->winId()), at, window->mapToGlobal(at));
+}
+
+// A press and a release of the left button at a point of a widget: by default its middle, or for a check
+// box, its box.
+inline void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {
+    if (at == QPoint(-1, -1))
+        at = widget->inherits("QCheckBox") ? QPoint(8, widget->height() / 2) : widget->rect().center();
+    click(static_cast<xcb_window_t>(widget->window()->winId()), widget->mapTo(widget->window(), at),
+          widget->mapToGlobal(at));
 }
 
 // A click on a menu bar's item.

@@ -10,7 +10,6 @@
 #include "shell/WindowLook.h"
 
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -25,7 +24,6 @@ ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget
     : QMainWindow(owner, Qt::Window)
     , context_(context) {
     setWindowTitle(QStringLiteral("Zendral - Action Potential"));
-    resize(970, 614 + menuBar()->sizeHint().height());
     shell::silverBackground(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
@@ -33,15 +31,17 @@ ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget
     runAction = menuBar()->addAction(QStringLiteral("Run"));
     saveAction = menuBar()->addAction(QStringLiteral("Save"));
 
-    // The parameters in their group boxes, in each box in its own order.
+    // The parameters in their group boxes, in each box in its own order. The boxes go down two columns in
+    // their order, the first column taking boxes until it holds half of the parameters, so that both
+    // columns fit the window's height.
     auto* central = new QWidget(this);
     auto* columns = new QHBoxLayout(central);
-    auto* boxes = new QGridLayout;
+    QVBoxLayout* boxColumns[] = {new QVBoxLayout, new QVBoxLayout};
+    int inFirstColumn = 0;
     std::map<std::string, std::vector<int>> byGroup;
     for (int k = 0; k < kApParameterCount; ++k)
         byGroup[kApParameters[k].group].push_back(k);
     const auto texts = defaultApTexts(context_.regional.decimalSeparator);
-    int place = 0;
     for (const char* group : kApGroups) {
         std::vector<int>& members = byGroup[group];
         std::sort(members.begin(), members.end(),
@@ -56,11 +56,14 @@ ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget
             form->addRow(QString::fromLatin1(kApParameters[k].label), edit);
             edits_[k] = edit;
         }
-        boxes->addWidget(box, place % 3, place / 3);
-        ++place;
+        const bool first = inFirstColumn < kApParameterCount / 2;
+        if (first) inFirstColumn += static_cast<int>(members.size());
+        boxColumns[first ? 0 : 1]->addWidget(box);
     }
-    boxes->setRowStretch(3, 1);
-    columns->addLayout(boxes);
+    for (QVBoxLayout* column : boxColumns) {
+        column->addStretch(1);
+        columns->addLayout(column);
+    }
 
     auto* charts = new QVBoxLayout;
     membraneChart = new charts::LineChart(central);
@@ -79,6 +82,8 @@ ActionPotentialWindow::ActionPotentialWindow(shell::AppContext& context, QWidget
     charts->addWidget(tubuleChart, 3);
     columns->addLayout(charts, 1);
     setCentralWidget(central);
+    // 970 x 614 below the menu bar, once the menu bar holds its items.
+    resize(970, 614 + menuBar()->sizeHint().height());
 
     saveDialog.filter = QString::fromLatin1(shell::kTextFilesFilter);
     shell::onEvent(exitAction, &QAction::triggered, this, [this] { exit(); });

@@ -249,7 +249,7 @@ void AnalysisWindow::showStatistics() {
     state.MaxZ = s.max;
     state.MinZ = s.min;
     state.MedZ = s.mean;
-    auto* window = new StatisticsWindow(context_, this);
+    auto* window = new StatisticsWindow(context_, *this, this);
     context_.windows.record(window, "Form3");
     window->show();
     window->maxEdit->setText(shell::realText(state.MaxZ, context_.regional.decimalSeparator));
@@ -267,7 +267,7 @@ void AnalysisWindow::openCutMenu() {
         }
         return;
     }
-    auto* menu = new CutMenu(context_, this);
+    auto* menu = new CutMenu(context_, *this, this);
     context_.windows.record(menu, "Form5");
     menu->show();
     menu->firstLimitEdit->setFocus();
@@ -337,7 +337,7 @@ void AnalysisWindow::chartClicked(double x, double value, double z) {
 void AnalysisWindow::drawCut(int first, int second) {
     CutMenu* menu = context_.windows.latest<CutMenu>();
     const CutType type = menu ? menu->cutType() : CutType::None;
-    auto* cut = new CutWindow(context_, this);
+    auto* cut = new CutWindow(context_, *this, this);
     context_.windows.record(cut, "Form4");
     cut->show();
     {
@@ -358,7 +358,7 @@ void AnalysisWindow::openThreeD() {
 }
 
 void AnalysisWindow::openProfileWindow() {
-    auto* window = new ProfileWindow(context_, this);
+    auto* window = new ProfileWindow(context_, *this, this);
     context_.windows.record(window, "Form6");
     window->exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ui/AnalysisSurface.h"
 #include "charts/ChartToolbar.h"
 #include "charts/SurfaceChart.h"
 #include "shell/AppContext.h"
@@ -27,7 +28,7 @@ struct AnalysisLinks {
 
 // The analysis window "Zendral -Analysis- ": one matrix text file plotted as a 3-D palette surface, with
 // statistics, cuts and profiles.
-class AnalysisWindow : public QMainWindow {
+class AnalysisWindow : public QMainWindow, public AnalysisSurface {
     Q_OBJECT
 public:
     AnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner);
@@ -78,8 +79,11 @@ public:
     void openThreeD();
     // A click on the surface's point (x, value, z), in the axes' values.
     void chartClicked(double x, double value, double z);
-    // The cut between two limits, into a new cut window.
-    void drawCut(int first, int second);
+    // AnalysisSurface.
+    AnalysisSurface& newestAnalysis() override { return *newest(); }
+    SurfaceSeries& surface() override { return series; }
+    void showStatus(const QString& text) override { statusLine->setText(text); }
+    void drawCut(int first, int second) override;
     // The matrix-size routine: rows and largest row length of a file; empties the status line.
     MatrixFileSize file_size(const QString& name);
 

@@ -1,6 +1,5 @@
 #include "analysis/ui/CutWindows.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "core/TextFile.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
@@ -14,14 +13,15 @@
 
 namespace zendral::analysis {
 
-CutMenu::CutMenu(shell::AppContext& context, QWidget* owner)
+CutMenu::CutMenu(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , firstLimitEdit(new QLineEdit(this))
     , secondLimitEdit(new QLineEdit(this))
     , xCutRadio(new QRadioButton(QStringLiteral("X cut (nm)"), this))
     , yCutRadio(new QRadioButton(QStringLiteral("Y cut (msecs)"), this))
     , cutButton(new QPushButton(QStringLiteral("Cut"), this))
-    , context_(context) {
+    , context_(context)
+    , opener_(opener) {
     setWindowTitle(QStringLiteral("Zendral - Cut Menu"));
     setFixedSize(298, 173);
     shell::silverBackground(this);
@@ -44,9 +44,14 @@ CutMenu::CutMenu(shell::AppContext& context, QWidget* owner)
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
     context_.analysis.FirstPick.reset();
-    // A first limit picked for one cut type is no limit of the other.
+    // A first limit picked for one cut type is no limit of the other: a change of the cut type forgets it,
+    // and the next click on the surface picks the first limit again.
     for (QRadioButton* radio : {xCutRadio, yCutRadio})
-        connect(radio, &QRadioButton::toggled, this, [this] { context_.analysis.FirstPick.reset(); });
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (!checked) return;
+            context_.analysis.FirstPick.reset();
+            context_.analysis.SecondClick = false;
+        });
     shell::onEvent(cutButton, &QPushButton::clicked, this, [this] { cut(); });
 }
 
@@ -57,8 +62,7 @@ CutType CutMenu::cutType() const {
 void CutMenu::cut() {
     const int first = shell::integerOf(firstLimitEdit);
     const int second = shell::integerOf(secondLimitEdit);
-    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
-        analysis->drawCut(first, second);
+    opener_.newestAnalysis().drawCut(first, second);
 }
 
 void CutMenu::closeEvent(QCloseEvent* event) {
@@ -66,10 +70,11 @@ void CutMenu::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-CutWindow::CutWindow(shell::AppContext& context, QWidget* owner)
+CutWindow::CutWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner)
     : QWidget(owner,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
-    , context_(context) {
+    , context_(context)
+    , opener_(opener) {
     setWindowTitle(QStringLiteral("Zendral - Cut"));
     setMinimumSize(612, 459);
     resize(700, 520);
@@ -98,8 +103,7 @@ void CutWindow::saveCut() {
     if (!cut) cut = this;
     core::writeWholeFile(name.toStdString(), cutFileText(cut->series, context_.regional.decimalSeparator),
                          core::WriteErrors::InputOutput);
-    if (AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>())
-        analysis->statusLine->setText(QStringLiteral("Saved at ") + name);
+    opener_.newestAnalysis().showStatus(QStringLiteral("Saved at ") + name);
 }
 
 } // namespace zendral::analysis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/model/Analysis.h"
+#include "analysis/ui/AnalysisSurface.h"
 #include "charts/ChartToolbar.h"
 #include "charts/SurfaceChart.h"
 #include "shell/AppContext.h"
@@ -17,7 +18,7 @@ namespace zendral::analysis {
 class CutMenu : public QWidget {
     Q_OBJECT
 public:
-    CutMenu(shell::AppContext& context, QWidget* owner);
+    CutMenu(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner);
 
     QLineEdit* firstLimitEdit;
     QLineEdit* secondLimitEdit;
@@ -34,13 +35,14 @@ protected:
 
 private:
     shell::AppContext& context_;
+    AnalysisSurface& opener_;
 };
 
 // The cut window "Zendral - Cut": the cut as a surface on a regular grid, and "Save data".
 class CutWindow : public QWidget {
     Q_OBJECT
 public:
-    CutWindow(shell::AppContext& context, QWidget* owner);
+    CutWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner);
 
     SurfaceSeries series{SurfaceSeries::Grid::Regular};
     charts::SurfaceChart* chart;
@@ -54,6 +56,7 @@ public:
 
 private:
     shell::AppContext& context_;
+    AnalysisSurface& opener_;
 };
 
 } // namespace zendral::analysis

@@ -1,6 +1,5 @@
 #include "analysis/ui/ProfileWindows.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "core/Errors.h"
 #include "core/TextFile.h"
 #include "shell/ErrorHandler.h"
@@ -16,7 +15,7 @@
 
 namespace zendral::analysis {
 
-ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
+ProfileWindow::ProfileWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , firstLimitEdit(new QLineEdit(this))
     , secondLimitEdit(new QLineEdit(this))
@@ -28,7 +27,8 @@ ProfileWindow::ProfileWindow(shell::AppContext& context, QWidget* owner)
     , openButton(new QPushButton(QStringLiteral("Open profile:"), this))
     , openedEdit(new QLineEdit(QStringLiteral("No opened profile"), this))
     , drawOpenedButton(new QPushButton(QStringLiteral("Draw opened profile"), this))
-    , context_(context) {
+    , context_(context)
+    , opener_(opener) {
     setWindowTitle(QStringLiteral("Zendral -Profile"));
     setMinimumSize(297, 320);
     setMaximumSize(299, 323);
@@ -109,9 +109,7 @@ void ProfileWindow::drawProfile() {
     const int second = shell::integerOf(secondLimitEdit);
     const int position = shell::integerOf(positionEdit);
     ProfileChartWindow* window = newChartWindow();
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
-    forEachProfilePoint(analysis->series, profileType(), first, second, position,
+    forEachProfilePoint(opener_.newestAnalysis().surface(), profileType(), first, second, position,
                         [window](int x, double v) { window->chart->addXY(x, v); });
 }
 
@@ -123,18 +121,13 @@ void ProfileWindow::saveProfile() {
     const int first = shell::integerOf(firstLimitEdit);
     const int second = shell::integerOf(secondLimitEdit);
     const int position = shell::integerOf(positionEdit);
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) {
-        core::writeWholeFile(name, "", core::WriteErrors::InputOutput);
-        return;
-    }
     std::vector<double> values;
     auto write = [&] {
         core::writeWholeFile(name, profileText(values, context_.regional.decimalSeparator),
                              core::WriteErrors::InputOutput);
     };
     try {
-        forEachProfilePoint(analysis->series, profileType(), first, second, position,
+        forEachProfilePoint(opener_.newestAnalysis().surface(), profileType(), first, second, position,
                             [&values](int, double v) { values.push_back(v); });
     } catch (const core::ZendralError&) {
         write(); // the values read before a missing cell are written too

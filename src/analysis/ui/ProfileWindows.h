@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/model/Analysis.h"
+#include "analysis/ui/AnalysisSurface.h"
 #include "charts/ChartToolbar.h"
 #include "charts/LineChart.h"
 #include "shell/AppContext.h"
@@ -18,7 +19,7 @@ namespace zendral::analysis {
 class ProfileWindow : public QDialog {
     Q_OBJECT
 public:
-    ProfileWindow(shell::AppContext& context, QWidget* owner);
+    ProfileWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner);
 
     QLineEdit* firstLimitEdit;
     QLineEdit* secondLimitEdit;
@@ -43,6 +44,7 @@ private:
     class ProfileChartWindow* newChartWindow();
 
     shell::AppContext& context_;
+    AnalysisSurface& opener_;
     int chartWindows_ = 0; // made so far
 };
 

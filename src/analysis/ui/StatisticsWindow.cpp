@@ -1,6 +1,5 @@
 #include "analysis/ui/StatisticsWindow.h"
 
-#include "analysis/ui/AnalysisWindow.h"
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/WindowLook.h"
@@ -11,7 +10,7 @@
 
 namespace zendral::analysis {
 
-StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
+StatisticsWindow::StatisticsWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , maxEdit(new QLineEdit(this))
     , minEdit(new QLineEdit(this))
@@ -20,7 +19,8 @@ StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
     , locateXEdit(new QLineEdit(this))
     , locateYEdit(new QLineEdit(this))
     , locateZEdit(new QLineEdit(this))
-    , context_(context) {
+    , context_(context)
+    , opener_(opener) {
     setWindowTitle(QStringLiteral("Zendral - Statistics"));
     setMinimumSize(345, 194);
     setMaximumSize(347, 198);
@@ -57,9 +57,8 @@ StatisticsWindow::StatisticsWindow(shell::AppContext& context, QWidget* owner)
 void StatisticsWindow::locate() {
     const int x = shell::integerOf(locateXEdit) + 1;
     const int y = shell::integerOf(locateYEdit) + 1;
-    AnalysisWindow* analysis = context_.windows.latest<AnalysisWindow>();
-    if (!analysis) return;
-    locateZEdit->setText(shell::realText(analysis->series.valueAt(x, y), context_.regional.decimalSeparator));
+    const double value = opener_.newestAnalysis().surface().valueAt(x, y);
+    locateZEdit->setText(shell::realText(value, context_.regional.decimalSeparator));
 }
 
 } // namespace zendral::analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ui/AnalysisSurface.h"
 #include "shell/AppContext.h"
 
 #include <QLineEdit>
@@ -12,7 +13,7 @@ namespace zendral::analysis {
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 public:
-    StatisticsWindow(shell::AppContext& context, QWidget* owner);
+    StatisticsWindow(shell::AppContext& context, AnalysisSurface& opener, QWidget* owner);
 
     QLineEdit* maxEdit;
     QLineEdit* minEdit;
@@ -27,6 +28,7 @@ public:
 
 private:
     shell::AppContext& context_;
+    AnalysisSurface& opener_;
 };
 
 } // namespace zendral::analysis

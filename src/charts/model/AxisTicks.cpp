@@ -6,7 +6,7 @@
 
 namespace zendral::charts {
 
-AxisTicks niceTicks(double min, double max, int most) {
+AxisTicks niceTicks(double min, double max, int most, bool wholeNumbers) {
     AxisTicks ticks;
     if (!std::isfinite(min) || !std::isfinite(max) || most < 2) return ticks;
     if (max < min) std::swap(min, max);
@@ -20,6 +20,7 @@ AxisTicks niceTicks(double min, double max, int most) {
     for (;;) {
         for (const double mantissa : {1.0, 2.0, 5.0}) {
             const double step = mantissa * power;
+            if (wholeNumbers && step < 1) continue;
             const double first = std::ceil(min / step), last = std::floor(max / step);
             if (last - first + 1 <= most) {
                 ticks.step = step;

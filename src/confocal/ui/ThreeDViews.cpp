@@ -90,7 +90,7 @@ ViewControls ThreeDWindow::controls() const {
 void ThreeDWindow::showFrame() {
     if (!viewSelector->currentItem()) return;
     ConfocalState& state = context_.confocal;
-    if (viewSelector->currentRow() == 1 && state.ZeroSet && seriesList->currentRow() >= 0) {
+    if (viewSelector->currentRow() == 1 && state.ZeroSet && selectedEntry() >= 0) {
         seriesPanel->hide();
         filesPanel->hide();
         viewSelector->setCurrentRow(0);
@@ -263,9 +263,7 @@ void ThreeDWindow::animationTick() {
 // ---------------------------------------------------------------- convolution controls
 
 void ThreeDWindow::convClicked() {
-    frameEdit->setText(QString::number(seriesList->currentItem() && seriesList->currentItem()->isSelected()
-                                           ? seriesList->currentRow()
-                                           : -1));
+    frameEdit->setText(QString::number(selectedEntry()));
     redrawForMode(true);
 }
 

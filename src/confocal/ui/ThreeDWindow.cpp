@@ -319,8 +319,7 @@ const CrossSection& ThreeDWindow::crossSection(int rows) {
 void ThreeDWindow::setZero() {
     Set0Window w;
     w.series = series();
-    w.selected = seriesList->currentRow();
-    if (w.selected >= 0 && !seriesList->currentItem()->isSelected()) w.selected = -1;
+    w.selected = selectedEntry();
     w.noOffset = noOffsetBox->isChecked();
     w.automatic = automatic();
     w.frameField = frameEdit->text().toStdString();
@@ -382,6 +381,11 @@ void ThreeDWindow::selectView(int index) {
 
 // ---------------------------------------------------------------- the frame list
 
+int ThreeDWindow::selectedEntry() const {
+    const QListWidgetItem* current = seriesList->currentItem();
+    return current && current->isSelected() ? seriesList->currentRow() : -1;
+}
+
 void ThreeDWindow::sortByIndex() {
     const int count = seriesList->count();
     if (count == 0) return;
@@ -394,7 +398,8 @@ void ThreeDWindow::sortByIndex() {
         --prefix;
     std::vector<long long> numbers;
     for (const QString& entry : entries) {
-        const QString number = entry.mid(prefix, entry.size() - 4 - prefix);
+        // Characters prefix + 1 … length − 4, counted from 1: none when the entry ends before them.
+        const QString number = entry.mid(prefix, std::max<qsizetype>(0, entry.size() - 4 - prefix));
         numbers.push_back(core::textToInt(number.toStdString()));
     }
     std::vector<int> place(count);

@@ -134,6 +134,9 @@ private:
     void requireAutomaticList() const;
     void placeControls();
     void selectView(int index);
+    // The index of the selected entry of the frame list, -1 when none is selected (the current entry
+    // need not be).
+    int selectedEntry() const;
     // The fibre volume of entry n, read at its own size, and convolved when "Conv." is ticked.
     Volume frameVolume(int n, const QString& sliceFile);
     ViewControls controls() const;
