@@ -5,10 +5,16 @@
 //                [--conv-dir DIR] [--reference] [--threads T]
 //
 // --threads: how many threads "Set 0" and the scan use (default: the cores the process may use).
+//
+// The folder of the frames is held for reading from the start: a run writing into it refuses the scan,
+// and a run started into it meanwhile is refused. A count is checked against the memory and the frames
+// in the folder before the list of names is made. A frame file that stops the scan is named in the
+// message, as the 3-D window's status line names it.
 
 #include "confocal/model/LaserScan.h"
 #include "confocal/model/SeriesScan.h"
 #include "core/Errors.h"
+#include "core/Folders.h"
 #include "core/MatrixText.h"
 #include "core/RegionalSettings.h"
 #include "core/TextFile.h"
@@ -21,9 +27,23 @@
 using namespace zendral;
 using namespace zendral::confocal;
 
+namespace {
+
+// Names the frame file that stopped the laser scan.
+struct FaultyFrame : ScanProgress {
+    std::string* file;
+    explicit FaultyFrame(std::string& f)
+        : file(&f) {}
+    void frameFailed(const std::string& frame, const std::string&) override { *file = frame; }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string frames, out, convDir;
-    int count = -1, threads = 0;
+    std::string faultyFile; // the frame file an error comes from
+    long long count = -1;
+    int threads = 0;
     LaserParameters p{7, 0, 6};
     bool noOffset = false, reference = false;
     try {
@@ -36,7 +56,7 @@ int main(int argc, char** argv) {
             if (arg == "--frames")
                 frames = value();
             else if (arg == "--count")
-                count = std::stoi(value());
+                count = std::stoll(value());
             else if (arg == "--out")
                 out = value();
             else if (arg == "--rad")
@@ -60,18 +80,28 @@ int main(int argc, char** argv) {
             throw core::ZendralError(
                 "usage: zendral-scan --frames DIR --count N --out BASE [--rad R] [--pos P] "
                 "[--step S] [--no-offset] [--conv-dir DIR] [--reference] [--threads T]");
-        Series series;
-        for (int f = 0; f < count; ++f)
-            series.push_back(std::filesystem::path(frames) / ("Buffer_Ca" + std::to_string(f) + ".txt"));
+        const core::FolderLock lock(frames, core::FolderLock::Use::Read);
+        const Series series = numberedFrames(frames, count);
         if (series.empty()) throw core::ZendralError("An empty series has nothing to scan");
 
         // "Set 0" of an automatic run: the baseline is entry 0, sized by that file.
+        faultyFile = series[0].string();
         const core::MatrixTextSize size = core::measureMatrixText(core::readWholeFile(series[0]));
+        faultyFile.clear();
         threads = set0Threads(series[0], size.rows, size.cols, reference ? 1 : threads);
+        faultyFile = series[0].string();
         const Baseline baseline = makeBaseline(noOffset ? nullptr : &series[0], size.rows, size.cols);
+        faultyFile.clear();
         const auto started = std::chrono::steady_clock::now();
-        const SeriesMaximum maximum =
-            scanSeriesMaximum(series, size.rows, size.cols, baseline, {}, reference, threads);
+        int failed = -1;
+        SeriesMaximum maximum;
+        try {
+            maximum = scanSeriesMaximum(series, size.rows, size.cols, baseline, {}, reference, threads,
+                                        &failed, series[0]);
+        } catch (...) {
+            if (failed >= 0) faultyFile = series[static_cast<size_t>(failed)].string();
+            throw;
+        }
         const auto scanned = std::chrono::steady_clock::now();
 
         const core::RegionalSettings regional;
@@ -95,14 +125,19 @@ int main(int argc, char** argv) {
         in.reference = reference;
         in.threads = threads;
         ConvolutionExtremes extremes;
-        laserScan(in, extremes);
+        FaultyFrame faulty(faultyFile);
+        laserScan(in, extremes, &faulty);
         const auto finished = std::chrono::steady_clock::now();
         std::fprintf(stderr, "GlobalMax %s at frame %d; Set 0 scan %.3f s; laser scan %.3f s\n",
                      std::to_string(maximum.GlobalMax).c_str(), maximum.MaxFrame,
                      std::chrono::duration<double>(scanned - started).count(),
                      std::chrono::duration<double>(finished - scanned).count());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", core::describeException(e).c_str());
+        const std::string message = core::describeException(e);
+        if (faultyFile.empty())
+            std::fprintf(stderr, "%s\n", message.c_str());
+        else
+            std::fprintf(stderr, "Error in \"%s\": %s\n", faultyFile.c_str(), message.c_str());
         return 1;
     }
     return 0;

@@ -17,8 +17,8 @@ namespace zendral::core {
 namespace {
 
 [[noreturn]] void refuseSize(const std::string& name, const TMatrix& m) {
-    throw ZendralError("File \"" + name + "\" holds more than " + std::to_string(m.rows()) +
-                       " rows or more than " + std::to_string(m.cols()) + " values in a row");
+    throw MatrixSizeError("File \"" + name + "\" holds more than " + std::to_string(m.rows()) +
+                          " rows or more than " + std::to_string(m.cols()) + " values in a row");
 }
 
 // Fills the matrix in reading order, refusing values beyond its size.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Errors.h"
 #include "core/Matrix.h"
 
 #include <filesystem>
@@ -92,11 +93,18 @@ template <MatrixTextDialect Dialect, class Sink> void scanMatrixText(std::string
     }
 }
 
+// The refusal of a matrix text that holds more rows, or a row more values, than the size it is read at.
+class MatrixSizeError : public ZendralError {
+public:
+    using ZendralError::ZendralError;
+};
+
 // The number reader: the file as a rows x cols matrix, values in reading order, unreached cells 0.
 // Fails with the input/output error of a file that cannot be read, "'%s' is not a valid floating point
 // value" for a number that does not convert, and a message naming the file and the size when the file
-// holds more rows, or a row more values, than the size. A size that needs more memory than the machine can
-// give is refused before anything is read, with a message naming the file, the size and the memory.
+// holds more rows, or a row more values, than the size (a MatrixSizeError). A size that needs more memory
+// than the machine can give is refused before anything is read, with a message naming the file, the size and
+// the memory.
 TMatrix arrayfillfromfile(const std::filesystem::path& name, int rows, int cols);
 // The same on text already in memory; name is used in messages only.
 TMatrix readMatrixText(std::string_view text, int rows, int cols, const std::string& name);

@@ -3,9 +3,11 @@
 #include "LaserScanFiles.h"
 
 #include "../support/ErrorOf.h"
+#include "../support/OtherProcess.h"
 
 #include "confocal/model/Set0.h"
 #include "core/Errors.h"
+#include "core/Folders.h"
 #include "core/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,20 @@ namespace {
 const core::FileSystemCalls kSystemCalls = core::fileSystemCalls();
 const core::FileSystemCalls& systemCalls() {
     return kSystemCalls;
+}
+
+// The window of an automatic "Set 0" on a series, its frames sized by the matrix-size routine; status
+// texts go into *statuses, and the progress of the scan to step.
+Set0Window automaticWindow(const Series& series, std::vector<std::string>* statuses = nullptr,
+                           std::function<void(int)> step = {}) {
+    Set0Window w;
+    w.series = series;
+    w.automatic = true;
+    w.frameField = "1";
+    w.sizeOf = [](const std::filesystem::path& p) { return core::measureMatrixText(core::readWholeFile(p)); };
+    if (statuses) w.status = [statuses](const std::string& t) { statuses->push_back(t); };
+    if (step) w.progressStep = [step](int position, const std::string&) { step(position); };
+    return w;
 }
 
 // A file whose name holds `part` that cannot be made, as on a full disk.
@@ -254,6 +270,174 @@ TEST_F(LaserScanFiles, RaggedFrameRefusedUnderAnAddressSpaceLimit) {
                           " this machine can give" + std::string(entry == 0 ? "|kept" : "|")))
             << said;
     }
+}
+
+// Two instances of the program on one folder. While a run of another process writes into it, "Set 0" and
+// the laser scan are refused with a message naming it, before they read or write anything; while either
+// reads the folder in another process, a run into it is refused, and the reading goes on to its end. The
+// process whose own run holds the folder reads it (the chain of an automatic run).
+TEST_F(LaserScanFiles, RunsAndReadersOfOneFolderInTwoProcesses) {
+    ConvolutionExtremes e;
+    ConfocalState state;
+    state.FileCount = 3;
+    Baseline base;
+    {
+        OtherProcess run([&](OtherProcess& p) {
+            const core::FolderLock lock(folder.path());
+            p.pause();
+        });
+        ASSERT_TRUE(run.paused());
+        const std::string refused = "A run is writing into the folder \"" + folder.path().string() +
+                                    "\"; its frames can be read when it ends";
+        std::vector<std::string> statuses;
+        Set0Window w = automaticWindow(series, &statuses);
+        int sized = 0;
+        w.sizeOf = [&sized](const std::filesystem::path&) -> core::MatrixTextSize {
+            ++sized;
+            return {4, 31};
+        };
+        EXPECT_EQ(errorOf([&] { set0(state, base, w); }), refused);
+        EXPECT_EQ(sized, 0);
+        EXPECT_TRUE(statuses.empty());
+        EXPECT_EQ(errorOf([&] { laserScan(input("held", false), e); }), refused);
+        EXPECT_FALSE(std::filesystem::exists(folder / "held.txt"));
+        EXPECT_EQ(run.finish(), "done");
+    }
+
+    const std::string beingRead = "The frames in the folder \"" + folder.path().string() +
+                                  "\" are being read; wait until that ends, or choose another folder";
+    const std::function<void(OtherProcess&)> readers[] = {
+        [&](OtherProcess& p) {
+            Set0Window w = automaticWindow(series, nullptr, [&p](int position) {
+                if (position == 2) p.pause();
+            });
+            set0(state, base, w);
+        },
+        [&](OtherProcess& p) {
+            struct Pause : ScanProgress {
+                OtherProcess* p;
+                void frameStart(int f, int, int) override {
+                    if (f == 1) p->pause();
+                }
+            } pause;
+            pause.p = &p;
+            laserScan(input("read", false), e, &pause);
+            if (core::readWholeFile(folder / "read_OnlyData.txt").empty())
+                throw core::ZendralError("no table");
+        },
+    };
+    for (const auto& reader : readers) {
+        OtherProcess other(reader);
+        ASSERT_TRUE(other.paused());
+        EXPECT_EQ(errorOf([&] { core::FolderLock run(folder.path()); }), beingRead);
+        EXPECT_EQ(other.finish(), "done");
+    }
+
+    const core::FolderLock run(folder.path());
+    Set0Window w = automaticWindow(series);
+    set0(state, base, w);
+    EXPECT_TRUE(state.ZeroSet);
+    laserScan(input("chain", false), e);
+    EXPECT_TRUE(std::filesystem::exists(folder / "chain_OnlyData.txt"));
+}
+
+// A frame that does not fit the size that the frames take from another file is refused with a message that
+// names both files, each for what it is: "Set 0" names the file at fault in the status line, the laser
+// scan to its progress, as for a number that does not convert; the message box keeps the error's text.
+TEST_F(LaserScanFiles, MessagesNameTheFramesAtFault) {
+    std::string longRow = "1";
+    for (int c = 1; c < 40; ++c)
+        longRow += "\t1";
+    core::writeWholeFile(folder / "ragged.txt", "1\t2\r\n" + longRow + "\r\n1\r\n1\r\n",
+                         core::WriteErrors::InputOutput);
+    const std::string frame0 = core::readWholeFile(series[0]);
+    core::writeWholeFile(folder / "half.txt",
+                         frame0.substr(0, frame0.find("\r\n", frame0.find("\r\n") + 2) + 2),
+                         core::WriteErrors::InputOutput);
+    core::writeWholeFile(folder / "bad.txt", "1\t1-2\t\r\n", core::WriteErrors::InputOutput);
+    const std::string ragged = (folder / "ragged.txt").string(), half = (folder / "half.txt").string();
+    const std::string bad = (folder / "bad.txt").string();
+    const std::string B0 = series[0].string(), B1 = series[1].string();
+    auto quoted = [](const std::string& file) { return "\"" + file + "\""; };
+
+    // "Set 0" takes the scan's size from the entry before the frame selector's.
+    const struct {
+        Series series;
+        std::string atFault, error;
+    } set0Cases[] = {
+        {{series[0], series[1], ragged},
+         ragged,
+         "A frame of 4 x 40 values, the size the scan takes from " + quoted(ragged) +
+             ", does not fit the baseline frame of 4 x 31, the size of " + quoted(B0)},
+        {{series[0], series[1], half},
+         B0,
+         "File " + quoted(B0) +
+             " holds more than 2 rows or more than 31 values in a row, the size the series "
+             "takes from " +
+             quoted(half)},
+    };
+    for (const auto& c : set0Cases) {
+        ConfocalState state;
+        state.FileCount = 3;
+        Baseline base;
+        std::vector<std::string> statuses;
+        Set0Window w = automaticWindow(c.series, &statuses);
+        w.frameField = "3";
+        EXPECT_EQ(errorOf([&] { set0(state, base, w); }), c.error);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), "Error in " + quoted(c.atFault) + ": " + c.error);
+    }
+
+    // The laser scan reads every frame at the size of the first.
+    const std::filesystem::path halfPath = half;
+    const Baseline small = makeBaseline(&halfPath, 2, 31);
+    const struct {
+        Series series;
+        int R, C;
+        const Baseline* baseline;
+        std::string atFault, error;
+        bool logKept;
+    } laserCases[] = {
+        {{half, series[1]},
+         2,
+         31,
+         &small,
+         B1,
+         "File " + quoted(B1) +
+             " holds more than 2 rows or more than 31 values in a row, the size the series "
+             "takes from " +
+             quoted(half),
+         true},
+        {{series[0], bad}, 4, 31, &baseline, bad, "'1-2' is not a valid floating point value", true},
+        {{ragged, series[1]},
+         4,
+         40,
+         &baseline,
+         ragged,
+         "A frame of 4 x 40 values, the size the scan takes from " + quoted(ragged) +
+             ", does not fit the baseline frame of 4 x 31",
+         false},
+    };
+    for (const auto& c : laserCases) {
+        struct Told : ScanProgress {
+            std::string said;
+            void frameFailed(const std::string& file, const std::string& error) override {
+                said = "Error in \"" + file + "\": " + error;
+            }
+        } told;
+        LaserScanInput in = input("fault", false);
+        in.series = c.series;
+        in.R = c.R;
+        in.C = c.C;
+        in.baseline = c.baseline;
+        ConvolutionExtremes e;
+        std::filesystem::remove(folder / "fault_partial.txt");
+        EXPECT_EQ(errorOf([&] { laserScan(in, e, &told); }), c.logKept ? stopped(c.error, "fault") : c.error);
+        EXPECT_EQ(told.said, "Error in " + quoted(c.atFault) + ": " + c.error);
+        EXPECT_EQ(std::filesystem::exists(folder / "fault_partial.txt"), c.logKept);
+    }
+    // However they ended, they let go of the folder.
+    EXPECT_EQ(errorOf([&] { core::FolderLock run(folder.path()); }), "no error");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../support/HeldEvents.h"
+#include "../support/OtherProcess.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/StartedProgram.h"
 #include "../support/WindowManagerHints.h"
@@ -11,6 +12,7 @@
 #include "confocal/ui/ProgressWindows.h"
 #include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "core/Folders.h"
 #include "core/MemoryBudget.h"
 #include "core/TextFile.h"
 #include "shell/NewFolderDialog.h"
@@ -342,6 +344,42 @@ private slots:
         QVERIFY(ownedBy(chart, w) && ownedBy(w, s.context.windows.latest<analysis::AnalysisWindow>()));
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
                  10u * 6u); // K = Trunc(27/5) = 5
+    }
+
+    // While another instance's run writes into the series' folder, the laser scan is refused with a message
+    // naming the folder, before it reads the frames' size or makes a file; its laser window stays open. A
+    // frame file that cannot be read is named in the status line; the message box keeps the error's text.
+    void laserRefusalsNameTheFolderAndTheFrame() {
+        Started s(folder_.path());
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        w->openLaser();
+        auto* laser = s.context.windows.latest<LaserParametersWindow>();
+        QLineEdit* status = s.context.windows.latest<analysis::AnalysisWindow>()->statusLine;
+        {
+            OtherProcess run([&](OtherProcess& p) {
+                const core::FolderLock lock(folder_.path().toStdString());
+                p.pause();
+            });
+            QVERIFY(run.paused());
+            status->setText("before");
+            dialogs_->answer(folder_.filePath("held"));
+            laser->doneButton->click();
+            QCOMPARE(dialogs_->lastMessage(), "A run is writing into the folder \"" + folder_.path() +
+                                                  "\"; its frames can be read when it ends");
+            QVERIFY(laser->isVisible());
+            QCOMPARE(status->text(), QStringLiteral("before")); // the size was not read
+            QVERIFY(QDir(folder_.path()).entryList({"held*"}).isEmpty());
+            QCOMPARE(run.finish(), std::string("done"));
+        }
+        core::writeWholeFile(s.files[3].toStdString(), "1\t1-2\t\r\n", core::WriteErrors::InputOutput);
+        dialogs_->answer(folder_.filePath("bad"));
+        laser->doneButton->click();
+        QCOMPARE(status->text(),
+                 "Error in \"" + s.files[3] + "\": '1-2' is not a valid floating point value");
+        QCOMPARE(dialogs_->lastMessage(),
+                 "'1-2' is not a valid floating point value\nThe scan's log up to the "
+                 "error is in \"" +
+                     folder_.filePath("bad_partial.txt") + "\"");
     }
 
     // "Set 0", the views, a convolution and a laser scan each hold the event loop: no timer (the animation's

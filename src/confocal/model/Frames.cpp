@@ -132,9 +132,20 @@ Volume CrossSection::rebuild(const Frame& G) const {
     return V;
 }
 
+Frame readSeriesFrame(const std::filesystem::path& file, int rows, int cols,
+                      const std::filesystem::path& sizeFile) {
+    try {
+        return core::arrayfillfromfile(file, rows, cols);
+    } catch (const core::MatrixSizeError& e) {
+        if (sizeFile.empty() || sizeFile == file) throw;
+        throw core::MatrixSizeError(std::string(e.what()) + ", the size the series takes from \"" +
+                                    sizeFile.string() + "\"");
+    }
+}
+
 Frame normalisedFrame(const std::filesystem::path& file, int rows, int cols, const Frame& zero,
-                      const Frame& norm) {
-    Frame F = core::arrayfillfromfile(file, rows, cols);
+                      const Frame& norm, const std::filesystem::path& sizeFile) {
+    Frame F = readSeriesFrame(file, rows, cols, sizeFile);
     // arraydiv(arrayrest(F, zero), norm) in place: the same two operations on every cell.
     checkCovers(F, zero);
     checkCovers(F, norm);

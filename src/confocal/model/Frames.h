@@ -53,8 +53,15 @@ private:
     std::vector<int> rowOf_;
 };
 
-// The normalised frame (F - ZeroFrame) / NormFrame of a frame file read at rows x cols.
+// A frame file of a series read at rows x cols, the size the series takes from the file sizeFile: a frame
+// that holds more than that size is refused with a message naming both files, each for what it is. With
+// no sizeFile, or when the frame is that file, the reader's own message.
+Frame readSeriesFrame(const std::filesystem::path& file, int rows, int cols,
+                      const std::filesystem::path& sizeFile = {});
+
+// The normalised frame (F - ZeroFrame) / NormFrame of a frame file read at rows x cols (sizeFile as for
+// readSeriesFrame).
 Frame normalisedFrame(const std::filesystem::path& file, int rows, int cols, const Frame& zero,
-                      const Frame& norm);
+                      const Frame& norm, const std::filesystem::path& sizeFile = {});
 
 } // namespace zendral::confocal

@@ -237,10 +237,23 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
 } // namespace
 
 LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress) {
+    const SeriesReadLock lock(in.series);
     const LaserParameters& p = in.parameters;
     const int n = static_cast<int>(in.series.size());
     const long long K = laserK(in.C, p);
     if (K < 0 || K > 2147483646) throw core::ZendralError("Range check error");
+
+    // Every frame is read at the size of the first; frames of that size that the baseline cannot
+    // normalise are refused before any file, naming the first frame.
+    const Frame& zero = in.baseline->ZeroFrame;
+    if (!in.series.empty() && (in.R > zero.rows() || in.C > zero.cols())) {
+        const std::string error = "A frame of " + std::to_string(in.R) + " x " + std::to_string(in.C) +
+                                  " values, the size the scan takes from \"" + in.series[0].string() +
+                                  "\", does not fit the baseline frame of " + std::to_string(zero.rows()) +
+                                  " x " + std::to_string(zero.cols());
+        if (progress) progress->frameFailed(in.series[0].string(), error);
+        throw core::ZendralError(error);
+    }
 
     // As many workers as the cores allow and the memory holds; none at all is refused before any file,
     // naming what makes the scan large: its positions, or its frames.
@@ -317,7 +330,7 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
     auto work = [&](int worker, int f) {
         FrameScan scan;
         try {
-            const Frame F = core::arrayfillfromfile(in.series[f], in.R, in.C);
+            const Frame F = readSeriesFrame(in.series[f], in.R, in.C, in.series[0]);
             scan.stage = FrameScan::Normalised;
             const Frame G = arraydiv(arrayrest(F, in.baseline->ZeroFrame), in.baseline->NormFrame);
             scan.stage = FrameScan::Rebuilt;
@@ -368,7 +381,17 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
         log.line("");
         log.line("File " + std::to_string(f));
         auto failAt = [&](FrameScan::Stage stage) {
-            if (scan.error && scan.stage == stage) std::rethrow_exception(scan.error);
+            if (!scan.error || scan.stage != stage) return;
+            // The frame file itself could not be read or normalised: the progress names it.
+            if (progress && stage <= FrameScan::Normalised) {
+                try {
+                    std::rethrow_exception(scan.error);
+                } catch (const std::exception& e) {
+                    progress->frameFailed(in.series[f].string(), core::describeException(e));
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(scan.error);
         };
         failAt(FrameScan::Read);
         log.line("Array filled");

@@ -41,6 +41,8 @@ public:
     virtual void frameEnd(int /*f*/) {}
     // Every frame is summed; the table is about to be written (the data file comes next).
     virtual void tableStart() {}
+    // The frame file `file` cannot be read or does not fit the baseline: the scan stops with `error`.
+    virtual void frameFailed(const std::string& /*file*/, const std::string& /*error*/) {}
 };
 
 struct LaserScanResult;
@@ -73,11 +75,14 @@ struct LaserScanResult {
 };
 
 // The laser scan: for every frame, the convolved fibre volume summed inside the sphere at every position;
+// the series' folders held for reading (SeriesReadLock) from the start, before anything is read or written;
 // the result file (base + ".txt", a log written as the scan goes, then the table), the data file (base +
 // "_OnlyData.txt") and the bitmap (base + ".bmp", when the input makes one), which take their names
 // together at the end. A negative K ends it with "Range check error" before any file is made, and so
 // does a scan that needs more memory than the machine can give, with a message naming its radius and step
-// or the frame file that sets its frames' size, whichever makes it large. A scan that stops later leaves
+// or the frame file that sets its frames' size, whichever makes it large, and a scan whose frames, at the
+// size of the first, do not fit the baseline. Every frame is read at the size of the first, and a frame
+// file that cannot be read is told to the progress (frameFailed). A scan that stops later leaves
 // the earlier files of those names as they were and keeps its log as far as it got under
 // partialLogName(base); its message then ends with partialLogNote. The running extremes of the
 // convolution are those of the program.

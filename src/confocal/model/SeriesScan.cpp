@@ -1,15 +1,57 @@
 #include "confocal/model/SeriesScan.h"
 
 #include "confocal/model/OrderedParallel.h"
+#include "core/Errors.h"
 #include "core/MatrixText.h"
 #include "core/MemoryBudget.h"
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zendral::confocal {
+
+SeriesReadLock::SeriesReadLock(const Series& series) {
+    std::set<std::filesystem::path> folders;
+    const std::filesystem::path* last = nullptr; // a series is mostly of one folder
+    for (const std::filesystem::path& file : series) {
+        if (last && file.parent_path() == last->parent_path()) continue;
+        last = &file;
+        folders.insert(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+    }
+    for (const std::filesystem::path& folder : folders)
+        locks_.push_back(std::make_unique<core::FolderLock>(folder, core::FolderLock::Use::Read));
+}
+
+Series numberedFrames(const std::filesystem::path& folder, long long count) {
+    if (count <= 0) return {};
+    // Per name, twice (the list and the scan's copy of it): the path, its text, and the list of its parts
+    // that the path keeps (a path and a position per part, each part's text on its own when long).
+    std::uint64_t parts = 1;
+    for (auto part = folder.begin(); part != folder.end(); ++part)
+        ++parts;
+    const std::uint64_t length = folder.native().size() + 32;
+    const std::uint64_t perName = 2 * (sizeof(std::filesystem::path) + 2 * (length + 16) +
+                                       parts * (sizeof(std::filesystem::path) + 8 + 16));
+    const std::string series = "A series of " + std::to_string(count) + " frames";
+    core::requireMemory(core::saturatingMultiply(static_cast<std::uint64_t>(count), perName), series);
+    // The frames are numbered from 0 on: the last one tells whether the folder holds as many.
+    const std::filesystem::path last = folder / ("Buffer_Ca" + std::to_string(count - 1) + ".txt");
+    struct stat st {};
+    if (::stat(last.c_str(), &st) != 0)
+        throw core::ZendralError(series + " ends with \"" + last.string() +
+                                 "\": " + core::ioMessage(core::ioCodeFromErrno(errno)));
+    Series frames;
+    frames.reserve(static_cast<size_t>(count));
+    for (long long f = 0; f < count; ++f)
+        frames.push_back(folder / ("Buffer_Ca" + std::to_string(f) + ".txt"));
+    return frames;
+}
 
 std::uint64_t set0Memory(int rows, int cols, int threads) {
     using core::saturatingAdd;
@@ -90,7 +132,7 @@ struct FrameOutcome {
 
 SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const Baseline& baseline,
                                 const std::function<void(int)>& progress, bool reference, int threads,
-                                int* failedFrame) {
+                                int* failedFrame, const std::filesystem::path& sizeFile) {
     SeriesMaximum result;
     const int n = static_cast<int>(series.size());
     // Which rows the rebuild places is worked out by the calling thread while the workers read the first
@@ -99,7 +141,8 @@ SeriesMaximum scanSeriesMaximum(const Series& series, int rows, int cols, const 
     auto work = [&](int, int f) {
         FrameOutcome outcome;
         try {
-            const Frame G = normalisedFrame(series[f], rows, cols, baseline.ZeroFrame, baseline.NormFrame);
+            const Frame G =
+                normalisedFrame(series[f], rows, cols, baseline.ZeroFrame, baseline.NormFrame, sizeFile);
             if (reference)
                 outcome.maximum = frameMaximumReference(G);
             else

@@ -44,6 +44,8 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         say("No selected file");
     } else {
         state.ZeroIndex = window.noOffset || window.automatic ? 0 : window.selected;
+        // No run writes into the series' folders while they are read; one that does refuses "Set 0" here.
+        const SeriesReadLock lock(window.series);
         const std::filesystem::path& zeroFile = entry(window.series, state.ZeroIndex);
         const core::MatrixTextSize zeroSize = window.sizeOf(zeroFile);
         // Frames that cannot fit are refused before anything is read or changes.
@@ -65,6 +67,17 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         const core::MatrixTextSize size = window.sizeOf(sizeFile);
         if (size.rows != zeroSize.rows || size.cols != zeroSize.cols)
             threads = set0Threads(sizeFile, size.rows, size.cols, reference ? 1 : 0);
+        // Frames of a size larger than the baseline's cannot be normalised, whichever they are: the file
+        // that gives them their size is at fault.
+        if (size.rows > zeroSize.rows || size.cols > zeroSize.cols) {
+            const std::string error = "A frame of " + std::to_string(size.rows) + " x " +
+                                      std::to_string(size.cols) + " values, the size the scan takes from \"" +
+                                      sizeFile.string() + "\", does not fit the baseline frame of " +
+                                      std::to_string(zeroSize.rows) + " x " + std::to_string(zeroSize.cols) +
+                                      ", the size of \"" + zeroFile.string() + "\"";
+            status(errorIn(sizeFile, core::ZendralError(error)));
+            throw core::ZendralError(error);
+        }
         ProgressWindow progress{window};
         if (window.progressOpen) {
             window.progressOpen(count);
@@ -88,7 +101,7 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
                                                           std::to_string(count));
                     }
                 },
-                reference, threads, &failed);
+                reference, threads, &failed, sizeFile);
         } catch (const std::exception& e) {
             if (failed >= 0) status(errorIn(scanned[static_cast<size_t>(failed)], e));
             throw;

@@ -25,11 +25,14 @@ namespace {
 // every display frame (16 ms), the windows cost the automatic run half a second more under openbox.
 class ScanWindows : public ScanProgress {
 public:
-    // tableStart runs when every frame is summed, before the table's files are written.
-    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows, std::function<void()> tableStart)
+    // tableStart runs when every frame is summed, before the table's files are written; frameFailed when a
+    // frame file stops the scan.
+    ScanWindows(ThreeDWindow& owner, shell::WindowRegistry& windows, std::function<void()> tableStart,
+                std::function<void(const std::string&, const std::string&)> frameFailed)
         : owner_(owner)
         , windows_(windows)
-        , tableStart_(std::move(tableStart)) {
+        , tableStart_(std::move(tableStart))
+        , frameFailed_(std::move(frameFailed)) {
         sincePaint_.start();
     }
     void frameStart(int f, int n, int K) override {
@@ -57,11 +60,15 @@ public:
         window_.reset();
     }
     void tableStart() override { tableStart_(); }
+    void frameFailed(const std::string& file, const std::string& error) override {
+        frameFailed_(file, error);
+    }
 
 private:
     ThreeDWindow& owner_;
     shell::WindowRegistry& windows_;
     std::function<void()> tableStart_;
+    std::function<void(const std::string&, const std::string&)> frameFailed_;
     std::unique_ptr<LoadingWindow> window_;
     QElapsedTimer sincePaint_;
     bool painted_ = false;
@@ -103,9 +110,10 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     }
     if (base.isEmpty()) return false;
 
-    // The frame size from the first file of the series.
+    // The frame size from the first file of the series, once no run writes into its folders.
     const Series s = series();
     if (s.empty()) throw core::ZendralError("List index out of bounds (0)");
+    const SeriesReadLock lock(s);
     const core::MatrixTextSize size = links_.frameSize(s[0]);
 
     LaserParameters p;
@@ -147,12 +155,18 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     // The result chart's window comes when every frame is summed, before the table's files; its points
     // and its bitmap when they are written, and the bitmap takes its name with the table's files.
     ResultChartWindow* chart = nullptr;
-    ScanWindows progress(*this, context_.windows, [&] {
-        chart = new ResultChartWindow(this);
-        chart->chart->setDecimalSeparator(context_.regional.decimalSeparator);
-        context_.windows.record(chart, "Form15");
-        chart->show();
-    });
+    ScanWindows progress(
+        *this, context_.windows,
+        [&] {
+            chart = new ResultChartWindow(this);
+            chart->chart->setDecimalSeparator(context_.regional.decimalSeparator);
+            context_.windows.record(chart, "Form15");
+            chart->show();
+        },
+        [this](const std::string& file, const std::string& error) {
+            // As "Set 0" does: the status line names the frame file, the message box keeps the error's text.
+            status(QString::fromStdString("Error in \"" + file + "\": " + error));
+        });
     in.picture = [&](const LaserScanResult& result) {
         for (const ChartPoint& point : result.points)
             chart->series.addXYZ(point.x, point.y, point.z);
