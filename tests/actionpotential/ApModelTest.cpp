@@ -1,5 +1,6 @@
 #include "../simulation/TempFolder.h"
 #include "../support/ErrorOf.h"
+#include "ApFormulas.h"
 
 #include "actionpotential/model/ApRun.h"
 #include "core/Errors.h"
@@ -45,6 +46,25 @@ TEST(ApModel, RatesAndTheirLimits) {
     EXPECT_DOUBLE_EQ(gatingRates(-46, 1, k).alpha_m, 0.288 * 10);
     EXPECT_NEAR(gatingRates(-46 - 1e-9, 2.5, k).alpha_m, 0.288 * 2.5 * 10, 1e-8);
     EXPECT_DOUBLE_EQ(gatingRates(-45, 1, k).beta_h, 4.38 / 2);
+}
+
+// The six rates at temperatures below, at and above 22 °C, against the rate table written out with its
+// temperature factor; -46 and -40 mV are where an opening rate takes its limit.
+TEST(ApModel, RatesFollowTheTemperature) {
+    const RateConstants k{0.0131, 0.288, 0.0081, 0.067, 1.38, 4.38};
+    for (const double T : {12.0, 22.0, 32.0, 37.5}) {
+        for (const double V : {-90.0, -46.0, -45.0, -40.0, -12.5, 30.0}) {
+            const GatingRates got = gatingRates(V, temperatureFactor(T), k);
+            const GatingRates want = aptest::rates(V, T, k);
+            const std::pair<double, double> pairs[] = {
+                {got.alpha_n, want.alpha_n}, {got.beta_n, want.beta_n},   {got.alpha_m, want.alpha_m},
+                {got.beta_m, want.beta_m},   {got.alpha_h, want.alpha_h}, {got.beta_h, want.beta_h}};
+            for (int g = 0; g < 6; ++g)
+                EXPECT_NEAR(pairs[g].first, pairs[g].second, 1e-13 * pairs[g].second)
+                    << "T " << T << " V " << V << " rate " << g
+                    << " (alpha_n beta_n alpha_m beta_m alpha_h beta_h)";
+        }
+    }
 }
 
 TEST(ApModel, CableMatrices) {
@@ -198,6 +218,107 @@ TEST(ApModel, TridiagonalCableStepIsTubuleStep) {
             std::copy(R[row], R[row] + N, dense[0]);
             EXPECT_LE(relativeDifference(fast, dense), 1e-14) << N << " row " << row;
         }
+    }
+}
+
+// One cable step, by either solver, at 22 °C and at 32 °C, against the step's equations written out here:
+// each gate advances by the Crank-Nicolson form of dg/dt = α - (α + β)·g with the rates at the midpoint
+// potential (V + V')/2, the temperature factor included; the currents are those of the new gates at the
+// potentials the step started from; and the new potentials solve
+// A·V' = B·V - (Δt/C_m)·(I_prev + I)/2 + K·e_mouth. Every parameter differs from the others and from the
+// defaults, so that one routed to the wrong place shows.
+TEST(ApModel, CableStepMeetsItsEquations) {
+    const int N = 4;
+    const double dr = 0.0003, R_access = 120, C_m = 0.0011, G_L = 0.012, dt = 0.002, sigma = 0.6;
+    const double Vs = 20; // the surface drives the mouth
+    const double C_Na_out = 140, C_Na_in = 12, C_K_out = 5, C_K_in = 150;
+    const double G_Na_t = 0.015, G_K_t = 0.00864, G_Leak_t = 0.000315, E_L = -85.1;
+    const RateConstants k{0.0131, 0.288, 0.0081, 0.067, 1.38, 4.38};
+
+    const double gT = 0.003 * G_L * sigma;
+    const double lambda = G_L * dt * 1e-6 * sigma / (4 * C_m * dr * dr);
+    const double beta = 2 * dr / (R_access * gT);
+    const double cN = (2.0 * N - 1) / (N - 1);
+    const double K = 2 * lambda * beta * cN * Vs;
+    // Row i of A·x (s = 1) or of B·x (s = -1).
+    auto row = [&](double s, const Tarray& x, int i) {
+        if (i == 0) return (1 + s * 8 * lambda) * x[0] - s * 8 * lambda * x[1];
+        if (i == N - 1)
+            return -s * 4 * lambda * x[N - 2] + (1 + s * 4 * lambda + s * cN * lambda * beta) * x[N - 1];
+        return -s * (2.0 * i - 1) / i * lambda * x[i - 1] + (1 + s * 4 * lambda) * x[i] -
+               s * (2.0 * i + 1) / i * lambda * x[i + 1];
+    };
+    auto advance = [dt](double alpha, double beta, double g) {
+        const double half = dt * (alpha + beta) / 2;
+        return dt * alpha / (1 + half) + g * (1 - half) / (1 + half);
+    };
+
+    for (const double T : {22.0, 32.0}) {
+        const CableStepConstants c{dr,       R_access, C_Na_out, C_Na_in, C_K_out, C_K_in, G_Na_t, G_K_t,
+                                   G_Leak_t, C_m,      k,        E_L,     T,       dt,     G_L,    sigma};
+        CableNodes from(N);
+        for (int j = 0; j < N; ++j) {
+            const double x = double(j) / (N - 1); // from the axis at rest to the mouth depolarised
+            from.V[j] = -90 + 70 * x * x;
+            from.I[j] = -0.04 * x;
+            from.n[j] = 0.3 + 0.2 * x;
+            from.m[j] = 0.05 + 0.6 * x;
+            from.h[j] = 0.6 - 0.3 * x;
+        }
+        for (const CableSolver solver : {CableSolver::Tridiagonal, CableSolver::DenseInverse}) {
+            const char* way = solver == CableSolver::Tridiagonal ? "tridiagonal" : "dense";
+            CableNodes to(N);
+            if (solver == CableSolver::Tridiagonal) {
+                TridiagonalCable(N, c).step(from, Vs, to);
+            } else {
+                const Tmatrix A = Matrix_CN_implicit(N, dr, R_access, C_m, G_L, dt, sigma);
+                const Tmatrix Ainv = Inverse_LU(N, A);
+                const Tmatrix M = product(Ainv, Matrix_CN_explicit(N, dr, R_access, C_m, G_L, dt, sigma));
+                const Tmatrix R = Tubule_step(N, from.V, from.I, Vs, c, from.n, from.m, from.h, Ainv, M);
+                Tarray* rows[] = {&to.V, &to.I, &to.n, &to.m, &to.h};
+                for (int r = 0; r < 5; ++r)
+                    std::copy(R[r], R[r] + N, rows[r]->begin());
+            }
+            for (int j = 0; j < N; ++j) {
+                const GatingRates a = aptest::rates((from.V[j] + to.V[j]) / 2, T, k);
+                const double n = advance(a.alpha_n, a.beta_n, from.n[j]);
+                const double m = advance(a.alpha_m, a.beta_m, from.m[j]);
+                const double h = advance(a.alpha_h, a.beta_h, from.h[j]);
+                EXPECT_NEAR(to.n[j], n, 1e-12) << T << " °C " << way << " node " << j;
+                EXPECT_NEAR(to.m[j], m, 1e-12) << T << " °C " << way << " node " << j;
+                EXPECT_NEAR(to.h[j], h, 1e-12) << T << " °C " << way << " node " << j;
+                const double V = from.V[j];
+                const double I = G_Na_t * m * m * m * h * (V - aptest::reversal(T, C_Na_out, C_Na_in)) +
+                                 G_K_t * n * n * n * n * (V - aptest::reversal(T, C_K_out, C_K_in)) +
+                                 G_Leak_t * (V - E_L);
+                EXPECT_NEAR(to.I[j], I, 1e-12) << T << " °C " << way << " node " << j;
+                const double rhs =
+                    row(-1, from.V, j) - dt / C_m * (from.I[j] + to.I[j]) / 2 + (j == N - 1 ? K : 0);
+                EXPECT_NEAR(row(1, to.V, j), rhs, 1e-10) << T << " °C " << way << " node " << j;
+            }
+        }
+    }
+}
+
+// The pulse covers the steps i with t_stim/Δt <= i <= (t_stim + duration)/Δt. Where Δt does not divide
+// the times, the first step is the one after t_stim/Δt and the last the one before
+// (t_stim + duration)/Δt; where it does, both ends belong to the pulse.
+TEST(ApRun, StimulusEdges) {
+    struct Case {
+        double dt;
+        int first, last;
+    } cases[] = {
+        {0.0003, 16667, 23333}, // 5/Δt = 16666.7, 7/Δt = 23333.3
+        {0.0006, 8334, 11666},  // 8333.3 and 11666.7
+        {0.25, 20, 28},         // 20 and 28 exactly
+    };
+    for (const Case& c : cases) {
+        ApParameters p = defaults();
+        p.Delta_T = c.dt;
+        EXPECT_FALSE(inStimulus(p, c.first - 1)) << c.dt;
+        EXPECT_TRUE(inStimulus(p, c.first)) << c.dt;
+        EXPECT_TRUE(inStimulus(p, c.last)) << c.dt;
+        EXPECT_FALSE(inStimulus(p, c.last + 1)) << c.dt;
     }
 }
 

@@ -2,6 +2,8 @@
 // a state with no current stays put, the passive cable meets its closed form, refining the cable
 // converges, and the default run is pinned so that a change of any coefficient shows.
 
+#include "ApFormulas.h"
+
 #include "actionpotential/model/ApRun.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,86 @@ TEST(ApPhysics, RefiningTheCableConverges) {
     }
     for (size_t k = 2; k < peaks.size(); ++k)
         EXPECT_LT(std::fabs(peaks[k] - peaks[k - 1]), std::fabs(peaks[k - 1] - peaks[k - 2])) << k;
+}
+
+// Away from 22 °C, at time steps that do not divide the pulse's times, the run follows its equations step
+// by step. The surface membrane is integrated here by its predictor-corrector step, with the rates and
+// their temperature factor written out, the stimulus on the steps of the pulse, and the access current to
+// the mouth potential the run's cable reached; the cable (whose step meets its own equations, see the
+// model tests) is stepped here from its resting state with the tubular conductances and the leak reversal
+// potential worked out here, driven by the surface potential of the step before. At 32 °C the faster gates
+// keep the fibre from firing; at 12 °C it fires.
+TEST(ApPhysics, RunFollowsItsStepsAtOtherTemperatures) {
+    struct Case {
+        double T, dt;
+        int first, last; // the pulse's steps: 5/Δt <= i <= 7/Δt
+        bool fires;
+    } cases[] = {
+        {32, 0.0003, 16667, 23333, false},
+        {12, 0.0006, 8334, 11666, true},
+    };
+    for (const Case& c : cases) {
+        ApParameters p = defaults();
+        p.Temperature = c.T;
+        p.Delta_T = c.dt;
+        p.t_end = 15;
+        ApResults r;
+        runActionPotential(p, r);
+        const int NT = r.StepCount, N = r.NodeCount;
+        ASSERT_EQ(NT, std::lround(15 / c.dt));
+
+        const RateConstants k{p.alpha_n, p.alpha_m, p.alpha_h, p.beta_n, p.beta_m, p.beta_h};
+        const double E_Na = aptest::reversal(c.T, p.C_Na_out, p.C_Na_in);
+        const double E_K = aptest::reversal(c.T, p.C_K_out, p.C_K_in);
+        const double E_L = aptest::thermalVoltage(c.T) * std::log((0.01 * p.C_Na_out + p.C_K_out) / p.C_K_in);
+        auto ionic = [&](double V, double n, double m, double h, double gNa, double gK, double gLeak) {
+            return gNa * m * m * m * h * (V - E_Na) + gK * n * n * n * n * (V - E_K) + gLeak * (V - E_L);
+        };
+        auto stim = [&](int i) { return c.first <= i && i <= c.last ? p.Amplitude : p.zero_level; };
+        auto slope = [](double alpha, double beta, double g) { return alpha - (alpha + beta) * g; };
+
+        double V = p.V_Res;
+        GatingRates a = aptest::rates(V, c.T, k);
+        double n = a.alpha_n / (a.alpha_n + a.beta_n), m = a.alpha_m / (a.alpha_m + a.beta_m),
+               h = a.alpha_h / (a.alpha_h + a.beta_h);
+        double Itot = ionic(V, n, m, h, p.G_Na, p.G_K, p.G_Leak) - stim(0);
+
+        const double G_Na_t = p.eta_Na * p.G_Na, G_K_t = p.eta_K * p.G_K, G_Leak_t = p.eta_Leak * p.G_Leak;
+        TridiagonalCable cable(N, {p.Delta_R, p.R_access, p.C_Na_out, p.C_Na_in, p.C_K_out, p.C_K_in, G_Na_t,
+                                   G_K_t, G_Leak_t, p.C_m, k, E_L, c.T, c.dt, p.G_L, p.sigma});
+        CableNodes now(N), next(N);
+        for (int j = 0; j < N; ++j) {
+            now.V[j] = p.V_Res;
+            now.n[j] = n, now.m[j] = m, now.h[j] = h;
+            now.I[j] = ionic(p.V_Res, n, m, h, G_Na_t, G_K_t, G_Leak_t);
+        }
+
+        double surfaceGap = 0, cableGap = 0;
+        const double dt = c.dt;
+        for (int i = 1; i <= NT; ++i) {
+            const double k1n = slope(a.alpha_n, a.beta_n, n), k1m = slope(a.alpha_m, a.beta_m, m),
+                         k1h = slope(a.alpha_h, a.beta_h, h), k1V = -Itot / p.C_m;
+            const double np = n + dt * k1n, mp = m + dt * k1m, hp = h + dt * k1h, Vp = V + dt * k1V;
+            const GatingRates ap = aptest::rates(Vp, c.T, k);
+            n += dt * (k1n + slope(ap.alpha_n, ap.beta_n, np)) / 2;
+            m += dt * (k1m + slope(ap.alpha_m, ap.beta_m, mp)) / 2;
+            h += dt * (k1h + slope(ap.alpha_h, ap.beta_h, hp)) / 2;
+
+            cable.step(now, V, next);
+            std::swap(now, next);
+            for (int j = 0; j < N; ++j)
+                cableGap = std::max(cableGap, std::fabs(now.V[j] - r.TubuleVoltage[j][i]));
+
+            const double Iacc = (V - r.TubuleVoltage[N - 1][i]) / p.R_access;
+            Itot = ionic(Vp, n, m, h, p.G_Na, p.G_K, p.G_Leak) - stim(i) + Iacc;
+            V += dt * (k1V - Itot / p.C_m) / 2;
+            surfaceGap = std::max(surfaceGap, std::fabs(V - r.SurfaceVoltage[0][i]));
+            a = aptest::rates(V, c.T, k);
+        }
+        EXPECT_LE(surfaceGap, 1e-9) << c.T << " °C";
+        EXPECT_LE(cableGap, 1e-9) << c.T << " °C";
+        EXPECT_EQ(peakOf(r) > 0, c.fires) << c.T << " °C: peak " << peakOf(r);
+    }
 }
 
 // The default run at a few times before, on and after the peak: the surface, the axis node and the
