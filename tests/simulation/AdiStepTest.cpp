@@ -296,6 +296,46 @@ TEST(AdiStep, EachSpeciesDiffusesWithItsOwnCoefficientAlongEachAxis) {
     }
 }
 
+// A buffer that is off is never solved, whatever its fields hold, and the calcium equation does not count
+// it: with one buffer off at a time and calcium away from rest, the buffer's fields stay as they were, the
+// calcium comes out the same whether the buffer's field is full or empty, and every buffer that is on
+// moves.
+TEST(AdiStep, SwitchedOffBufferIsNeitherSolvedNorCounted) {
+    using S = SimulationState;
+    const std::pair<std::int32_t SimulationParameters::*, TMatrix S::*> buffers[] = {
+        {&SimulationParameters::FlagEGTA, &S::CaEGTA},
+        {&SimulationParameters::FlagORB, &S::CaOGB},
+        {&SimulationParameters::FlagATP, &S::CaATP},
+        {&SimulationParameters::FlagParvalbumin, &S::CaPar},
+        {&SimulationParameters::FlagTroponin, &S::CaTrop},
+    };
+    TMatrix S::*const halves[] = {&S::CaEGTA_half, &S::CaOGB_half, &S::CaATP_half, &S::CaPar_half,
+                                  &S::CaTrop_half};
+    for (int off = 0; off < 5; ++off) {
+        SimulationParameters p = smallGrid();
+        const RestingValues rest = restOf(p);
+        p.*buffers[off].first = 0;
+        SimulationState full = restingState(p, rest);
+        full.Ca = TMatrix(p.Nr, p.Nx, 0.5);
+        full.*buffers[off].second = TMatrix(p.Nr, p.Nx, 7);
+        full.*halves[off] = TMatrix(p.Nr, p.Nx, 3);
+        SimulationState empty = full;
+        empty.*buffers[off].second = TMatrix(p.Nr, p.Nx);
+        const SimulationState start = full;
+        const TimeStep step(p, rest, SolverKind::Band);
+        core::Random32 a(8), b(8);
+        step.advance(full, 0, a);
+        step.advance(empty, 0, b);
+        EXPECT_EQ(full.*buffers[off].second, TMatrix(p.Nr, p.Nx, 7)) << off;
+        EXPECT_EQ(full.*halves[off], TMatrix(p.Nr, p.Nx, 3)) << off;
+        EXPECT_EQ(full.Ca, empty.Ca) << off;
+        for (int on = 0; on < 5; ++on) {
+            if (on == off) continue;
+            EXPECT_NE(full.*buffers[on].second, start.*buffers[on].second) << off << " " << on;
+        }
+    }
+}
+
 TEST(AdiStep, DyeOffGivesEmptyFramesWhileCalciumMoves) {
     SimulationParameters p = smallGrid();
     p.FlagORB = 0;
