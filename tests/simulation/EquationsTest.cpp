@@ -265,12 +265,17 @@ TEST(CalciumEquation, SurfaceSources) {
         EXPECT_NEAR(rhs[k] - radialStencil(C, p.Nr, lr, p.Nr - 1, k), band ? release : pumpAndLeak(k), 1e-12)
             << "x sweep, column " << k;
     }
+    // The r sweep column by column, and all columns at once as the run forms them.
+    std::vector<double> all(static_cast<size_t>(p.Nr) * p.Nx);
+    calciumRhsAllColumns(p, t, DiffusionOperator::axial(p.Nx, lx), in, random, all.data());
     for (int k = 0; k < p.Nx; ++k) {
         U_eq2(p, k, t, DiffusionOperator::axial(p.Nx, lx), in, random, rhs.data(), 1);
         const bool band = k == 3 || k == 8;
-        EXPECT_NEAR(rhs[p.Nr - 1] - axialStencil(C, p.Nx, lx, p.Nr - 1, k), band ? release : pumpAndLeak(k),
-                    1e-12)
+        const double stencil = axialStencil(C, p.Nx, lx, p.Nr - 1, k);
+        EXPECT_NEAR(rhs[p.Nr - 1] - stencil, band ? release : pumpAndLeak(k), 1e-12)
             << "r sweep, column " << k;
+        EXPECT_NEAR(all[(p.Nr - 1) * p.Nx + k] - stencil, band ? release : pumpAndLeak(k), 1e-12)
+            << "r sweep at once, column " << k;
     }
 }
 
