@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zendral;
@@ -39,6 +40,10 @@ TEST(PlotScanner, PointsOfAMatrixText) {
     SurfaceSeries nonFinite;
     plotMatrixText("INF\tNAN\t1\t\r\n", nonFinite);
     EXPECT_EQ(nonFinite.count(), 3u);
+    // Either decimal mark, whatever the regional one.
+    SurfaceSeries fractions;
+    plotMatrixText("1,5\t-2.25\t\r\n", fractions);
+    EXPECT_EQ(fractions.yValues(), (std::vector<double>{1.5, -2.25}));
 }
 
 TEST(PlotScanner, FrameFileOfTheDefaultGrid) {
@@ -160,6 +165,119 @@ TEST(Cuts, RowSearch) {
                          Case{45, 4}}) // nothing above: the row below
         EXPECT_EQ(searchzvalue(s, 0, c.level), c.row) << c.level;
     EXPECT_EQ(errorOf([&] { searchzvalue(s, 3, 1); }), "No value found at XZ: 4 1");
+
+    // Two columns of six rows: column 1 goes up and down, with a value twice; column 0 holds values a
+    // million and more away from 0, which the search never takes.
+    const double column0[6] = {-2000000, 1000000, 999999, -1000000, 5000000, -5000000};
+    const double column1[6] = {50, 10, 30, 30, 0, 20};
+    SurfaceSeries t;
+    for (int r = 0; r < 6; ++r) {
+        t.addXYZ(0, column0[r], r);
+        t.addXYZ(1, column1[r], r);
+    }
+    struct ColumnCase {
+        int column;
+        double level;
+        int row;
+    };
+    for (const ColumnCase c : {ColumnCase{1, 30, 4},  // rows 2 (the first of two at 30) and 5 (20): 3.5
+                               ColumnCase{1, 10, 2},  // rows 1 (at 10) and 4 (0): 2.5
+                               ColumnCase{1, 25, 4},  // rows 2 (30) and 5 (20)
+                               ColumnCase{1, 0, 4},   // row 4 at the smallest value, nothing below
+                               ColumnCase{1, 50, 1},  // rows 0 (at 50) and 2 (30)
+                               ColumnCase{1, 60, 0},  // nothing above: row 0 below
+                               ColumnCase{0, 0, 2},   // 999999 above; 1000000 above and below is too far
+                               ColumnCase{0, -1, 3}}) // -999999 below; 1000000 above is too far
+        EXPECT_EQ(searchzvalue(t, c.column, c.level), c.row) << c.column << " " << c.level;
+}
+
+// A surface that differs along both axes, with fractions: the value at column c and row r is 10·r + c/4.
+SurfaceSeries slopedSurface() {
+    SurfaceSeries s;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            s.addXYZ(c, 10 * r + c / 4.0, r);
+    return s;
+}
+
+// Cuts keep the positions of the band in the analysis surface (X the columns, Z the rows), and their files
+// write the regional decimal mark and read back with either.
+TEST(Cuts, KeepPositionsAndDecimalMarks) {
+    const SurfaceSeries s = slopedSurface();
+    struct Case {
+        CutType type;
+        int first, second;
+        std::vector<double> x, z;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CutType::X,
+         1,
+         3,
+         {1, 2, 3},
+         {0, 1, 2, 3, 4},
+         "0,25  0,5  0,75\r\n10,25  10,5  10,75\r\n20,25  20,5  20,75\r\n30,25  30,5  30,75\r\n"
+         "40,25  40,5  40,75"},
+        {CutType::Y,
+         2,
+         3,
+         {0, 1, 2, 3, 4},
+         {2, 3},
+         "20  20,25  20,5  20,75  21\r\n30  30,25  30,5  30,75  31"},
+    };
+    for (const Case& c : cases) {
+        SurfaceSeries cut(SurfaceSeries::Grid::Regular);
+        buildCut(s, c.type, c.first, c.second, cut);
+        ASSERT_EQ(cut.count(), c.x.size() * c.z.size());
+        for (size_t i = 0; i < cut.count(); ++i) {
+            const double x = cut.xValues()[i], z = cut.zValues()[i];
+            EXPECT_NE(std::find(c.x.begin(), c.x.end(), x), c.x.end()) << x;
+            EXPECT_NE(std::find(c.z.begin(), c.z.end(), z), c.z.end()) << z;
+            EXPECT_EQ(cut.yValues()[i], 10 * z + x / 4) << x << " " << z;
+        }
+        EXPECT_EQ(cut.gridX(1), c.x.front());
+        EXPECT_EQ(cut.gridZ(1), c.z.front());
+        EXPECT_EQ(cut.NumXValues(), static_cast<int>(c.x.size()));
+        EXPECT_EQ(cut.NumZValues(), static_cast<int>(c.z.size()));
+        const std::string text = cutFileText(cut, ',');
+        EXPECT_EQ(text, c.text);
+        const core::MatrixTextSize size = core::measureMatrixText(text);
+        ASSERT_EQ(size.rows, static_cast<int>(c.z.size()));
+        ASSERT_EQ(size.cols, static_cast<int>(c.x.size()));
+        const core::TMatrix back = core::readMatrixText(text, size.rows, size.cols, "cut");
+        for (int k = 0; k < size.rows; ++k)
+            for (int i = 0; i < size.cols; ++i)
+                EXPECT_EQ(back[k][i], 10 * c.z[k] + c.x[i] / 4) << k << " " << i;
+    }
+}
+
+// An X profile runs along its row, a Y profile down its column, on a surface where the two differ; the
+// profile file writes the regional decimal mark and reads back with it.
+TEST(Profiles, AlongTheirRowOrColumn) {
+    const SurfaceSeries s = slopedSurface();
+    using Points = std::vector<std::pair<int, double>>;
+    struct Case {
+        ProfileType type;
+        Points points;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ProfileType::X, {{1, 30.25}, {2, 30.5}, {3, 30.75}}, "30,25 30,5 30,75 "},
+        {ProfileType::Y, {{1, 10.75}, {2, 20.75}, {3, 30.75}}, "10,75 20,75 30,75 "},
+    };
+    for (const Case& c : cases) {
+        Points points;
+        std::vector<double> values;
+        forEachProfilePoint(s, c.type, 1, 3, 3, [&](int x, double v) {
+            points.emplace_back(x, v);
+            values.push_back(v);
+        });
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(profileText(values, ','), c.text);
+        Points back;
+        readProfileText(c.text, [&](int x, double v) { back.emplace_back(x + 1, v); });
+        EXPECT_EQ(back, c.points); // numbered from 0 in the file
+    }
 }
 
 TEST(Profiles, DrawSaveAndRead) {

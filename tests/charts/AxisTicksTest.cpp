@@ -25,6 +25,10 @@ TEST(AxisTicks, RoundValuesInsideTheSpan) {
         {1.5E-6, 9.5E-6, 5, {"2E-6", "4E-6", "6E-6", "8E-6"}},
         {-10, -3, 4, {"-10", "-8", "-6", "-4"}},
         {5, 5, 8, {"5"}},
+        // Eleven whole numbers have room for eleven labels, not for ten.
+        {0, 10, 11, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {0, 10, 10, {"0", "2", "4", "6", "8", "10"}},
+        {-1, 1, 3, {"-1", "0", "1"}},
     };
     for (const auto& c : cases) {
         const AxisTicks ticks = niceTicks(c.min, c.max, c.most);

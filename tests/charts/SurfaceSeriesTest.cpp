@@ -121,6 +121,27 @@ TEST(SurfaceSeries, AggregatesAndDuplicates) {
     EXPECT_EQ(s.maxY(), 0);
 }
 
+// A cell that several points fall in answers with the one added last: on a grid the points fill, on a
+// sparse one (a diagonal) and on a regular grid.
+TEST(SurfaceSeries, LastPointOfACellAnswers) {
+    SurfaceSeries dense, sparse, regular(SurfaceSeries::Grid::Regular);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) {
+            dense.addXYZ(i, 10 * i + k, k);
+            regular.addXYZ(i, 10 * i + k, k);
+        }
+    for (int i = 0; i < 100; ++i)
+        sparse.addXYZ(i, i, i);
+    for (SurfaceSeries* s : {&dense, &sparse, &regular}) {
+        s->addXYZ(1, -7, 1);
+        s->addXYZ(1, -8, 1);
+        EXPECT_EQ(s->valueAt(2, 2), -8);
+    }
+    EXPECT_EQ(dense.valueAt(3, 1), 20);
+    EXPECT_EQ(sparse.valueAt(51, 51), 50);
+    EXPECT_EQ(regular.valueAt(3, 2), 21);
+}
+
 TEST(SurfaceSeries, PaletteIsKeptUntilCleared) {
     SurfaceSeries s;
     s.addXYZ(0, 0, 0);

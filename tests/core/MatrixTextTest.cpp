@@ -200,6 +200,7 @@ TEST(MatrixText, Sizer) {
         {"1\t2\t\r\n3 4 \r\n", 2, 2},
         {"1\t2\t\t\r\n", 1, 2},
         {"1\t2\t\r\n3\t4", 2, 2},
+        {"1\t2\t\r\n3 ", 2, 2},
         // LF alone separates values: the lines are one row.
         {"1\t2\t\n3\t4\t\n", 1, 4},
         {"1\t2\n3\t4", 1, 4},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace zendral;
 using namespace zendral::simulation;
@@ -172,6 +173,167 @@ TEST(AdiStep, AllBuffersOnAtRestStaysNearRest) {
     EXPECT_LT(maxRelativeDifference(s.Ca, start.Ca), 1e-9);
     EXPECT_LT(maxRelativeDifference(s.CaOGB, start.CaOGB), 1e-9);
     EXPECT_LT(maxRelativeDifference(s.CaEGTA, start.CaEGTA), 1e-9);
+}
+
+// Solves the small dense system A·x = b by elimination with row exchanges.
+std::vector<double> solveSmall(std::vector<std::vector<double>> A, std::vector<double> b) {
+    const size_t n = b.size();
+    for (size_t p = 0; p < n; ++p) {
+        size_t best = p;
+        for (size_t r = p + 1; r < n; ++r)
+            if (std::fabs(A[r][p]) > std::fabs(A[best][p])) best = r;
+        std::swap(A[p], A[best]);
+        std::swap(b[p], b[best]);
+        for (size_t r = p + 1; r < n; ++r) {
+            const double f = A[r][p] / A[p][p];
+            for (size_t c = p; c < n; ++c)
+                A[r][c] -= f * A[p][c];
+            b[r] -= f * b[p];
+        }
+    }
+    std::vector<double> x(n);
+    for (size_t r = n; r-- > 0;) {
+        double v = b[r];
+        for (size_t c = r + 1; c < n; ++c)
+            v -= A[r][c] * x[c];
+        x[r] = v / A[r][r];
+    }
+    return x;
+}
+
+// One step of pure diffusion, every species with a coefficient of its own and the grid spacings apart
+// (Dx != Dr), against the scheme worked out by hand. With every binding and release rate 0, pump and leak
+// off and the release and the RyR still shut at t = 0, each field f(j)·cos(θk) only diffuses:
+//     x sweep:  (I - Lx) u' = (I + Lr) u        r sweep:  (I - Lr) u'' = (I + Lx) u'
+// The cosine mode θ = πm/(Nx-1) is an eigenvector of the mirrored axial operator Lx with the eigenvalue
+// μ = -4λx·sin²(θ/2), λx = D·Dt/Dx², so the axial part is the factor (1 + μ)/(1 - μ); the radial part is
+// (I - Lr)⁻¹(I + Lr) f, with Lr the cylinder's second difference at λr = D·Dt/Dr²: 4λ from the axis row
+// to its neighbour, λ(2i∓1)/(2i) in the interior, 2λ mirrored at the surface.
+TEST(AdiStep, EachSpeciesDiffusesWithItsOwnCoefficientAlongEachAxis) {
+    SimulationParameters p;
+    const RestingValues rest = restOf(p);
+    p.Nr = 5;
+    p.Nx = 9;
+    p.Dx = 0.02;
+    p.Dr = 0.013;
+    p.Dt = 0.001;
+    p.Kcon_OGB5N = p.Kcoff_OGB5N = p.Kcon_EGTA = p.Kcoff_EGTA = p.Kcon_ATP = 0;
+    p.Kcoff_ATP = 0;
+    p.Kcon_Parvalbumin = p.Kcoff_Parvalbumin = p.Kcon_Troponin = p.Kcoff_Troponin = 0;
+    p.SRpumpVmax = 0;
+    p.RestingFlux = 0;
+    p.T1 = 2;
+    p.T2 = 6;
+    struct Species {
+        TMatrix SimulationState::*field;
+        double SimulationParameters::*coefficient;
+        double value; // cm²/s
+        int mode;     // m of the cosine along x
+    };
+    const Species species[] = {
+        {&SimulationState::Ca, &SimulationParameters::CaDiffcoef, 2E-6, 1},
+        {&SimulationState::CaOGB, &SimulationParameters::DiffCoef_OGB5N, 1.1E-6, 2},
+        {&SimulationState::CaEGTA, &SimulationParameters::DiffCoef_EGTA, 0.8E-6, 3},
+        {&SimulationState::CaATP, &SimulationParameters::DiffCoef_ATP, 1.7E-6, 4},
+        {&SimulationState::CaPar, &SimulationParameters::DiffCoef_Parvalbumin, 3.74E-7, 5},
+        {&SimulationState::CaTrop, &SimulationParameters::DiffCoef_Troponin, 0, 6}, // stays where it is
+    };
+    for (const Species& sp : species)
+        p.*sp.coefficient = sp.value;
+    p.computeconstants();
+    const double pi = std::acos(-1.0);
+    auto radialProfile = [](int s, int j) { return 1 + 0.2 * (s + 1) * j - 0.03 * j * j; };
+    for (const SolverKind solver : {SolverKind::Band, SolverKind::Dense}) {
+        SimulationState state;
+        for (TMatrix* m : {&state.Ca_half, &state.CaEGTA_half, &state.CaOGB_half, &state.CaATP_half,
+                           &state.CaPar_half, &state.CaTrop_half})
+            *m = TMatrix(p.Nr, p.Nx);
+        for (int s = 0; s < 6; ++s) {
+            TMatrix& f = state.*species[s].field;
+            f = TMatrix(p.Nr, p.Nx);
+            for (int j = 0; j < p.Nr; ++j)
+                for (int k = 0; k < p.Nx; ++k)
+                    f[j][k] = radialProfile(s, j) * std::cos(pi * species[s].mode * k / (p.Nx - 1));
+        }
+        core::Random32 random(3);
+        TimeStep(p, rest, solver).advance(state, 0, random);
+
+        for (int s = 0; s < 6; ++s) {
+            const double D = species[s].value * 1E5; // µm²/ms
+            const double lx = D * p.Dt / (p.Dx * p.Dx), lr = D * p.Dt / (p.Dr * p.Dr);
+            const double theta = pi * species[s].mode / (p.Nx - 1);
+            const double mu = -4 * lx * std::sin(theta / 2) * std::sin(theta / 2);
+            const double axialFactor = (1 + mu) / (1 - mu);
+            const int n = p.Nr;
+            std::vector<std::vector<double>> L(n, std::vector<double>(n, 0.0));
+            L[0][0] = -4 * lr;
+            L[0][1] = 4 * lr;
+            for (int i = 1; i < n - 1; ++i) {
+                L[i][i - 1] = lr * (2 * i - 1) / (2 * i);
+                L[i][i] = -2 * lr;
+                L[i][i + 1] = lr * (2 * i + 1) / (2 * i);
+            }
+            L[n - 1][n - 2] = 2 * lr;
+            L[n - 1][n - 1] = -2 * lr;
+            std::vector<std::vector<double>> implicit(n, std::vector<double>(n));
+            std::vector<double> explicitHalf(n, 0.0);
+            for (int i = 0; i < n; ++i) {
+                for (int c = 0; c < n; ++c) {
+                    implicit[i][c] = (i == c) - L[i][c];
+                    explicitHalf[i] += ((i == c) + L[i][c]) * radialProfile(s, c);
+                }
+            }
+            const std::vector<double> radial = solveSmall(implicit, explicitHalf);
+            const TMatrix& got = state.*species[s].field;
+            for (int j = 0; j < p.Nr; ++j)
+                for (int k = 0; k < p.Nx; ++k) {
+                    const double expected = axialFactor * radial[j] * std::cos(theta * k);
+                    EXPECT_NEAR(got[j][k], expected, 1e-12)
+                        << "species " << s << ", row " << j << ", column " << k
+                        << (solver == SolverKind::Band ? ", band" : ", dense");
+                }
+        }
+    }
+}
+
+// A buffer that is off is never solved, whatever its fields hold, and the calcium equation does not count
+// it: with one buffer off at a time and calcium away from rest, the buffer's fields stay as they were, the
+// calcium comes out the same whether the buffer's field is full or empty, and every buffer that is on
+// moves.
+TEST(AdiStep, SwitchedOffBufferIsNeitherSolvedNorCounted) {
+    using S = SimulationState;
+    const std::pair<std::int32_t SimulationParameters::*, TMatrix S::*> buffers[] = {
+        {&SimulationParameters::FlagEGTA, &S::CaEGTA},
+        {&SimulationParameters::FlagORB, &S::CaOGB},
+        {&SimulationParameters::FlagATP, &S::CaATP},
+        {&SimulationParameters::FlagParvalbumin, &S::CaPar},
+        {&SimulationParameters::FlagTroponin, &S::CaTrop},
+    };
+    TMatrix S::*const halves[] = {&S::CaEGTA_half, &S::CaOGB_half, &S::CaATP_half, &S::CaPar_half,
+                                  &S::CaTrop_half};
+    for (int off = 0; off < 5; ++off) {
+        SimulationParameters p = smallGrid();
+        const RestingValues rest = restOf(p);
+        p.*buffers[off].first = 0;
+        SimulationState full = restingState(p, rest);
+        full.Ca = TMatrix(p.Nr, p.Nx, 0.5);
+        full.*buffers[off].second = TMatrix(p.Nr, p.Nx, 7);
+        full.*halves[off] = TMatrix(p.Nr, p.Nx, 3);
+        SimulationState empty = full;
+        empty.*buffers[off].second = TMatrix(p.Nr, p.Nx);
+        const SimulationState start = full;
+        const TimeStep step(p, rest, SolverKind::Band);
+        core::Random32 a(8), b(8);
+        step.advance(full, 0, a);
+        step.advance(empty, 0, b);
+        EXPECT_EQ(full.*buffers[off].second, TMatrix(p.Nr, p.Nx, 7)) << off;
+        EXPECT_EQ(full.*halves[off], TMatrix(p.Nr, p.Nx, 3)) << off;
+        EXPECT_EQ(full.Ca, empty.Ca) << off;
+        for (int on = 0; on < 5; ++on) {
+            if (on == off) continue;
+            EXPECT_NE(full.*buffers[on].second, start.*buffers[on].second) << off << " " << on;
+        }
+    }
 }
 
 TEST(AdiStep, DyeOffGivesEmptyFramesWhileCalciumMoves) {

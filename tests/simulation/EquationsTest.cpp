@@ -142,6 +142,186 @@ TEST(CalciumEquation, SurfaceAtRestAtTimeZero) {
     EXPECT_EQ(random.seed(), expected.seed());
 }
 
+// The release waveform written out: -Jmax·(1 - e^(-τ/Ton))^Ne·(A1·e^(-τ/toff1) + A2·e^(-τ/toff2) +
+// A3·e^(-τ/toff3)) / (A1 + A2 + A3).
+double waveform(const SimulationParameters& p, double tau) {
+    const double rise = std::pow(1 - std::exp(-tau / p.Ton), p.Ne);
+    const double decay =
+        p.A1 * std::exp(-tau / p.toff1) + p.A2 * std::exp(-tau / p.toff2) + p.A3 * std::exp(-tau / p.toff3);
+    return -p.Jmax * rise * decay / (p.A1 + p.A2 + p.A3);
+}
+
+// The explicit halves written out, on a field C: across the radius (x sweep) with λr, along the fibre
+// (r sweep) with λx.
+double radialStencil(const TMatrix& C, int Nr, double l, int j, int k) {
+    if (j == 0) return 4 * l * C[1][k] + (1 - 4 * l) * C[0][k];
+    if (j == Nr - 1) return 2 * l * C[Nr - 2][k] + (1 - 2 * l) * C[Nr - 1][k];
+    return l * (2 * j - 1) / (2 * j) * C[j - 1][k] + (1 - 2 * l) * C[j][k] +
+           l * (2 * j + 1) / (2 * j) * C[j + 1][k];
+}
+double axialStencil(const TMatrix& C, int Nx, double l, int i, int k) {
+    if (k == 0) return 2 * l * C[i][1] + (1 - 2 * l) * C[i][0];
+    if (k == Nx - 1) return 2 * l * C[i][Nx - 2] + (1 - 2 * l) * C[i][Nx - 1];
+    return l * C[i][k - 1] + (1 - 2 * l) * C[i][k] + l * C[i][k + 1];
+}
+
+// Away from the surface the free-calcium right-hand side is the explicit half of its own field plus the
+// binding reaction Dt·(koff·B - kon·C·(T - B)) of every buffer that is switched on, troponin's inside its
+// band only; a buffer that is off adds nothing, however full its field. One buffer on at a time, on fields
+// that vary along both axes and constants that differ from buffer to buffer, so that a term taken from
+// the wrong buffer or weighed by the wrong switch shows.
+TEST(CalciumEquation, ReactionsOfTheBuffersSwitchedOnAndTheStencils) {
+    SimulationParameters p;
+    p.Nr = 4;
+    p.Nx = 9;
+    p.Trop_left = 2; // troponin counts in columns 3 … 5
+    p.Trop_right = 6;
+    p.computeconstants();
+    const double lr = 0.7, lx = 0.3;
+    const auto radial = DiffusionOperator::radial(p.Nr, lr);
+    const auto axial = DiffusionOperator::axial(p.Nx, lx);
+    auto field = [&](double base, double alongR, double alongX) {
+        TMatrix m(p.Nr, p.Nx);
+        for (int j = 0; j < p.Nr; ++j)
+            for (int k = 0; k < p.Nx; ++k)
+                m[j][k] = base * (1 + alongR * j + alongX * k + 0.01 * j * k * k);
+        return m;
+    };
+    const TMatrix C = field(0.4, 0.3, -0.05);
+    struct Buffer {
+        double total, kon, koff;
+        TMatrix B;
+    };
+    const Buffer buffers[5] = {
+        {4500, 0.015, 0.00106, field(300, 0.1, 0.02)}, // EGTA
+        {125, 0.17, 5.6, field(20, -0.1, 0.03)},       // the dye
+        {4000, 0.1, 6, field(90, 0.05, -0.04)},        // ATP
+        {800, 0.025, 0.7, field(400, 0.02, 0.05)},     // parvalbumin
+        {240, 0.0885, 0.115, field(30, 0.2, 0.1)},     // troponin
+    };
+    for (int on = 0; on < 5; ++on) {
+        auto inputs = [&](int b) {
+            return BufferInputs{buffers[b].total, buffers[b].kon, buffers[b].koff, &buffers[b].B, b == on};
+        };
+        const CalciumInputs in{&C, inputs(0), inputs(1), inputs(2), inputs(3), inputs(4)};
+        const Buffer& b = buffers[on];
+        auto reaction = [&](int j, int k) {
+            const bool inBand = on != 4 || (k > p.Trop_left && k < p.Trop_right);
+            const double B = b.B[j][k];
+            return inBand ? p.Dt * (b.koff * B - b.kon * C[j][k] * (b.total - B)) : 0.0;
+        };
+        core::Random32 random(3);
+        std::vector<double> rhs(p.Nx);
+        for (int j = 0; j < p.Nr - 1; ++j) {
+            U_eq1(p, j, 7, radial, in, random, rhs.data());
+            for (int k = 0; k < p.Nx; ++k)
+                EXPECT_NEAR(rhs[k], radialStencil(C, p.Nr, lr, j, k) + reaction(j, k), 1e-13)
+                    << "x sweep, buffer " << on << " on, row " << j << ", column " << k;
+        }
+        for (int k = 0; k < p.Nx; ++k) {
+            U_eq2(p, k, 7, axial, in, random, rhs.data(), 1);
+            for (int i = 0; i < p.Nr - 1; ++i)
+                EXPECT_NEAR(rhs[i], axialStencil(C, p.Nx, lx, i, k) + reaction(i, k), 1e-13)
+                    << "r sweep, buffer " << on << " on, row " << i << ", column " << k;
+        }
+    }
+}
+
+// The surface row's source, with the surface at the SR's calcium so that open RyR channels carry nothing
+// whatever the draws: the release -J(τ)·Dt in the band columns (Nshell = 2: two columns in the x sweep, one
+// in the r sweep), elsewhere the Hill pump and the leak, a tenth of them outside Vmax_left … Vmax_right.
+TEST(CalciumEquation, SurfaceSources) {
+    SimulationParameters p;
+    p.Nr = 3;
+    p.Nx = 12;
+    p.T1 = 3;
+    p.T2 = 8;
+    p.Nshell = 2;
+    p.FlagVmax = 1;
+    p.Vmax_left = 5;
+    p.Vmax_right = 7;
+    p.computeconstants();
+    const double c = ReleaseConstants::SRCalcium;
+    const TMatrix C(p.Nr, p.Nx, c), empty(p.Nr, p.Nx);
+    const CalciumInputs in{&C,
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0}};
+    const int t = 100; // τ = 1 ms, the release near its peak
+    const double release = -waveform(p, t * p.Dt) * p.Dt;
+    ASSERT_GT(release, 0.02);
+    auto pumpAndLeak = [&](int k) {
+        const double fV = k < p.Vmax_left || k > p.Vmax_right ? 0.1 : 1.0;
+        return fV * (-p.SRpumpVmax * p.Dt * c * c / (c * c + p.SRpumpKm * p.SRpumpKm) + p.RestingFlux * p.Dt);
+    };
+    const double lr = 0.6, lx = 0.45;
+    core::Random32 random(3);
+    std::vector<double> rhs(p.Nx);
+    U_eq1(p, p.Nr - 1, t, DiffusionOperator::radial(p.Nr, lr), in, random, rhs.data());
+    for (int k = 0; k < p.Nx; ++k) {
+        const bool band = k == 3 || k == 4 || k == 8 || k == 9;
+        EXPECT_NEAR(rhs[k] - radialStencil(C, p.Nr, lr, p.Nr - 1, k), band ? release : pumpAndLeak(k), 1e-12)
+            << "x sweep, column " << k;
+    }
+    // The r sweep column by column, and all columns at once as the run forms them.
+    std::vector<double> all(static_cast<size_t>(p.Nr) * p.Nx);
+    calciumRhsAllColumns(p, t, DiffusionOperator::axial(p.Nx, lx), in, random, all.data());
+    for (int k = 0; k < p.Nx; ++k) {
+        U_eq2(p, k, t, DiffusionOperator::axial(p.Nx, lx), in, random, rhs.data(), 1);
+        const bool band = k == 3 || k == 8;
+        const double stencil = axialStencil(C, p.Nx, lx, p.Nr - 1, k);
+        EXPECT_NEAR(rhs[p.Nr - 1] - stencil, band ? release : pumpAndLeak(k), 1e-12)
+            << "r sweep, column " << k;
+        EXPECT_NEAR(all[(p.Nr - 1) * p.Nx + k] - stencil, band ? release : pumpAndLeak(k), 1e-12)
+            << "r sweep at once, column " << k;
+    }
+}
+
+// The RyR zones are columns 1 … 35 and 107 … 141 whatever the grid: on a grid of 150 columns, at 0.5 µM
+// (most of the 50 channels open at 1 ms) with pump and leak off, every zone column gains a whole number of
+// open channels, at least one, and no other column gains anything but the release in its band.
+TEST(CalciumEquation, RyRZones) {
+    SimulationParameters p;
+    p.Nr = 2;
+    p.Nx = 150;
+    p.SRpumpVmax = 0;
+    p.RestingFlux = 0;
+    p.computeconstants();
+    const double c = 0.5;
+    const TMatrix C(p.Nr, p.Nx, c), empty(p.Nr, p.Nx);
+    const CalciumInputs in{&C,
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0},
+                           {0, 0, 0, &empty, 0}};
+    const int t = 100;
+    const double channel = p.Dt * (ReleaseConstants::SRCalcium - c) * ReleaseConstants::RyR_FluxPerChannel;
+    const double lr = 0.6, lx = 0.45;
+    core::Random32 random(3);
+    std::vector<double> x(p.Nx), r(p.Nr);
+    U_eq1(p, p.Nr - 1, t, DiffusionOperator::radial(p.Nr, lr), in, random, x.data());
+    for (int k = 0; k < p.Nx; ++k) {
+        U_eq2(p, k, t, DiffusionOperator::axial(p.Nx, lx), in, random, r.data(), 1);
+        const double sources[2] = {x[k] - radialStencil(C, p.Nr, lr, p.Nr - 1, k),
+                                   r[p.Nr - 1] - axialStencil(C, p.Nx, lx, p.Nr - 1, k)};
+        for (const double source : sources) {
+            if (k == p.T1 || k == p.T2) {
+                EXPECT_NEAR(source, -waveform(p, t * p.Dt) * p.Dt, 1e-12) << k;
+            } else if ((k >= 1 && k <= 35) || (k >= 107 && k <= 141)) {
+                const double open = source / channel;
+                EXPECT_NEAR(open, std::round(open), 1e-9) << k;
+                EXPECT_GE(std::round(open), 1) << k;
+                EXPECT_LE(std::round(open), 50) << k;
+            } else {
+                EXPECT_NEAR(source, 0, 1e-13) << k;
+            }
+        }
+    }
+}
+
 TEST(BufferEquations, BufferAtRestStaysAtRest) {
     Rest r;
     struct Buffer {
