@@ -311,6 +311,50 @@ TEST_F(UnevenSeries, LaserScanFiles) {
     }
 }
 
+// An infinity far from the sphere: the blur carries it along x no further than the kernel reaches (and
+// to the mirror image), so the sphere's own cells stay finite at some positions; but every cell outside
+// the sphere adds 0 times its value, so every sum of that frame is NaN, both ways.
+TEST(AgainstFormulas, LaserSumsOfAFrameWithAnInfinity) {
+    TempFolder folder;
+    const int R = 3, C = 81;
+    std::vector<std::vector<std::string>> rows(R, std::vector<std::string>(C, "1"));
+    const std::filesystem::path zero = folder / "zero.txt", frame = folder / "frame.txt";
+    writeFrame(zero, rows);
+    rows = std::vector<std::vector<std::string>>(R, std::vector<std::string>(C, "2"));
+    rows[1][2] = "INF";
+    writeFrame(frame, rows);
+    const Baseline baseline = makeBaseline(&zero, R, C);
+
+    LaserScanInput in;
+    in.series = {frame};
+    in.R = R;
+    in.C = C;
+    in.baseline = &baseline;
+    in.parameters = {2, 1, 20};
+    in.base = (folder / "scan").string();
+    const int K = 3;
+    Frame G(R, C, (2.0 - 1) / (1 + static_cast<double>(125.0L / 37)));
+    G[1][2] = INFINITY;
+    Volume V = hand::rebuild(G);
+    hand::Extremes he;
+    hand::blur(V, he);
+    const auto samples = hand::sphereSamples(2);
+    const Volume middle = hand::sphereMask(samples, 2, 2, 1, 20, C, R);
+    double inside = 0;
+    for (size_t i = 0; i < V.size(); ++i)
+        inside += middle.data()[i] == 1 ? V.data()[i] : 0.0;
+    ASSERT_TRUE(std::isfinite(inside)) << "the sphere at position 2 holds finite values only";
+    for (const bool reference : {false, true}) {
+        in.reference = reference;
+        ConvolutionExtremes e;
+        const LaserScanResult result = laserScan(in, e);
+        ASSERT_EQ(result.K, K);
+        for (int r = 0; r <= K; ++r)
+            EXPECT_TRUE(std::isnan(result.ScanTable[r][0]))
+                << "position " << K - r << (reference ? ", straightforward" : "");
+    }
+}
+
 // "Set 0"'s largest value over the fibre volumes and its first frame, against every cell of volumes
 // rebuilt by the test: frames all below the baseline (the cells the rebuild leaves empty hold the
 // largest value, 0, unless a frame of one row leaves none), and largest values in the first and in the
