@@ -533,13 +533,23 @@ std::string readWholeFile(const std::filesystem::path& path) {
     return content;
 }
 
+namespace {
+
+// A file is read in chunks of at least this size; the storage grows whenever less is free past the text.
+constexpr size_t kReadChunk = 1 << 16;
+
+size_t grownRoom(size_t room, size_t length) {
+    return std::max(2 * room, length + kReadChunk);
+}
+
+} // namespace
+
 std::string_view readWholeFile(const std::filesystem::path& path, std::string& storage) {
     Descriptor file(fileSystemCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (file.get() < 0) throw ioErrorFromErrno(errno);
-    constexpr size_t kChunk = 1 << 16;
     size_t length = 0;
     for (;;) {
-        if (storage.size() - length < kChunk) storage.resize(std::max(2 * storage.size(), length + kChunk));
+        if (storage.size() - length < kReadChunk) storage.resize(grownRoom(storage.size(), length));
         const ssize_t n =
             fileSystemCalls().read(file.get(), storage.data() + length, storage.size() - length);
         if (n < 0) {
@@ -550,6 +560,26 @@ std::string_view readWholeFile(const std::filesystem::path& path, std::string& s
         length += static_cast<size_t>(n);
     }
     return std::string_view(storage.data(), length);
+}
+
+ReadRoom readRoom(std::uint64_t size) {
+    // The reads fill the room they are given until the text ends; a string's room grows to what it is
+    // asked for (at least twice its room), beside the old room until the text moves over. A string's
+    // block holds its room and a terminating zero.
+    ReadRoom result;
+    std::uint64_t room = 0, length = 0;
+    for (;;) {
+        if (room - length < kReadChunk) {
+            const std::uint64_t grown = grownRoom(room, length);
+            result.most = std::max(result.most, (room > 0 ? room + 1 : 0) + grown + 1);
+            room = grown;
+        }
+        if (length == size) {
+            result.kept = room + 1;
+            return result;
+        }
+        length = std::min(size, room);
+    }
 }
 
 } // namespace zendral::core

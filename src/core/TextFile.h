@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -111,5 +112,11 @@ std::string readWholeFile(const std::filesystem::path& path);
 // The same into storage, which keeps its size from call to call so that reading many files allocates
 // only while it grows; returns the content, the first part of storage.
 std::string_view readWholeFile(const std::filesystem::path& path, std::string& storage);
+// The room that reading a file of `size` bytes into an empty storage leaves it with, and the most it holds
+// at once (while the storage grows, its old and its new room).
+struct ReadRoom {
+    std::uint64_t kept = 0, most = 0;
+};
+ReadRoom readRoom(std::uint64_t size);
 
 } // namespace zendral::core

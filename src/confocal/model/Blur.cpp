@@ -24,6 +24,21 @@ std::uint64_t product(std::uint64_t a, std::uint64_t b, std::uint64_t c = 1) {
     return saturatingMultiply(saturatingMultiply(a, b), c);
 }
 
+// Gives v n elements whose values do not matter, taking room for exactly n when it has less: resize would
+// keep the old values beside the new room for a while, and take up to twice the room.
+template <class T> void regrow(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) {
+        std::vector<T>().swap(v);
+        v.reserve(n);
+    }
+    v.resize(n);
+}
+
+// The lanes of M lines side by side, rounded up to whole vectors.
+std::size_t lanesOf(std::size_t M) {
+    return (M + 3) / 4 * 4;
+}
+
 } // namespace
 
 namespace blurkernel {
@@ -51,21 +66,45 @@ BlurShape::BlurShape(int nx, int na)
 
 std::uint64_t Blur::workingBytes(int nx, int na, bool ofFrame) {
     const BlurShape s(std::max(nx, 1), std::max(na, 1));
-    const std::uint64_t lines = product(s.L, s.Lp);
-    const std::uint64_t kept = std::max(product(s.Nx, lines), product(s.Hx + 1, s.Na, s.Lp));
-    const std::uint64_t doubles = saturatingAdd(kept, product(2, s.Hx + 1, lines));
+    const std::uint64_t Nx = s.Nx, Na = s.Na, Hx = s.Hx, L = s.L, Lp = s.Lp;
+    const std::uint64_t lines = product(L, Lp), quarterLines = product(L, L), area = product(Na, Na);
+    const std::uint64_t words = (area + 63) / 64, longest = std::max(Nx, Na) + kAxialTaps;
+    // The edge-extended quarter (later the Z pass), the X and the Y pass's quarters (the Y pass's also
+    // holds the distinct lines along x and their X pass), a block's output rows and the same turned, one
+    // slice, and the kernels (the axial one beside its positions).
+    std::uint64_t doubles = std::max(product(Nx, lines), product(Hx + 1, Na, Lp));
+    doubles = saturatingAdd(doubles, product(2, Hx + 1, lines));
+    doubles = saturatingAdd(doubles, saturatingAdd(product(Na, Lp), product(L, Na)));
+    doubles = saturatingAdd(doubles, saturatingAdd(area, kLateralTaps + 2 * kAxialTaps));
     std::uint64_t bytes = saturatingMultiply(doubles, sizeof(double));
-    const std::uint64_t area = product(s.Na, s.Na);
+    // The rows a pass reads and writes, and the inner loops' room.
+    bytes = saturatingAdd(bytes, product(longest, 2 * sizeof(double*) + 8 * sizeof(int)));
+    // The edge extension: which cell each cell of the quarter and of a slice takes, the cells it filled,
+    // and two patterns of non-empty cells.
+    bytes = saturatingAdd(bytes, product(quarterLines, sizeof(int)));
+    bytes = saturatingAdd(bytes, product(area, sizeof(int) + 1));
+    bytes = saturatingAdd(bytes, product(2, words, sizeof(std::uint64_t)));
+    // The distinct lines along x: a hash of each line, their order, each line's place among them, and
+    // those lines (at most half of them).
+    bytes = saturatingAdd(bytes, product(quarterLines, sizeof(std::uint64_t) + 2 * sizeof(int)));
+    bytes = saturatingAdd(bytes, product(quarterLines / 2, sizeof(int)));
     if (ofFrame) {
-        // The frame extended along x, by column, and its non-empty cells.
-        bytes = saturatingAdd(bytes, product(s.Nx, (s.Na + 1) / 2 + 1, sizeof(double) + 1));
+        const std::uint64_t R = (Na + 1) / 2;
+        // The frame extended along x by column with a zero after its last row, its non-empty cells and
+        // its full slices; the row and the lane of each cell of the quarter, the lane of each row and the
+        // rows that have one.
+        bytes = saturatingAdd(bytes, product(Nx, R + 1, sizeof(double)));
+        bytes = saturatingAdd(bytes, saturatingAdd(product(R, Nx), Nx));
+        bytes = saturatingAdd(bytes, product(quarterLines, 2 * sizeof(int)));
+        bytes = saturatingAdd(bytes, product(R + 1, 2 * sizeof(int)));
     } else {
-        // The non-empty cells as bits, the first and last value of every line along x.
-        bytes = saturatingAdd(bytes, product(s.Nx, area / 8 + 8));
-        bytes = saturatingAdd(bytes, product(area, 2 * sizeof(long long)));
+        // The non-empty cells of every slice as bits, those of some and of every slice, the first and
+        // last value of every line along x, and the lines whose ends the extension along x fills.
+        bytes = saturatingAdd(bytes, product(saturatingAdd(product(Nx, words), 1), sizeof(std::uint64_t)));
+        bytes = saturatingAdd(bytes, product(2, words, sizeof(std::uint64_t)));
+        bytes = saturatingAdd(bytes, product(area, 2 * sizeof(long long) + 2 * sizeof(int)));
     }
-    // One slice, which cell of it each cell takes, the rows of a block.
-    return saturatingAdd(bytes, product(area, 2 * sizeof(double) + 2 * sizeof(int) + 1));
+    return bytes;
 }
 
 void Blur::reshape(int nx, int na) {
@@ -73,22 +112,22 @@ void Blur::reshape(int nx, int na) {
     const size_t lines = static_cast<size_t>(s_.L) * s_.Lp;
     const size_t area = static_cast<size_t>(s_.Na) * s_.Na;
     words_ = (area + 63) / 64;
-    kept_.resize(
-        std::max(static_cast<size_t>(s_.Nx) * lines, static_cast<size_t>(s_.Hx + 1) * s_.Na * s_.Lp));
-    xq_.resize(static_cast<size_t>(s_.Hx + 1) * lines);
-    yq_.resize(static_cast<size_t>(s_.Hx + 1) * lines);
-    rows_.resize(static_cast<size_t>(s_.Na) * s_.Lp);
-    turned_.resize(static_cast<size_t>(s_.L) * s_.Na);
+    regrow(kept_,
+           std::max(static_cast<size_t>(s_.Nx) * lines, static_cast<size_t>(s_.Hx + 1) * s_.Na * s_.Lp));
+    regrow(xq_, static_cast<size_t>(s_.Hx + 1) * lines);
+    regrow(yq_, static_cast<size_t>(s_.Hx + 1) * lines);
+    regrow(rows_, static_cast<size_t>(s_.Na) * s_.Lp);
+    regrow(turned_, static_cast<size_t>(s_.L) * s_.Na);
     const size_t longest = static_cast<size_t>(std::max(s_.Nx, s_.Na)) + kAxialTaps;
-    in_.resize(longest);
-    out_.resize(longest);
-    scratch_.resize(8 * longest);
-    map_.resize(static_cast<size_t>(s_.L) * s_.L);
-    source_.resize(area);
-    filled_.resize(area);
-    pattern_.resize(words_);
-    mapPattern_.resize(words_);
-    slice_.resize(area);
+    regrow(in_, longest);
+    regrow(out_, longest);
+    regrow(scratch_, 8 * longest);
+    regrow(map_, static_cast<size_t>(s_.L) * s_.L);
+    regrow(source_, area);
+    regrow(filled_, area);
+    regrow(pattern_, words_);
+    regrow(mapPattern_, words_);
+    regrow(slice_, area);
     mapValid_ = false;
 }
 
@@ -142,14 +181,16 @@ void Blur::extendSlice(int x, const double* slice, const std::uint64_t* pattern)
 }
 
 // The X pass over the distinct lines along x of the edge-extended quarter, when at most half of its lines
-// differ (as in a fibre volume, whose lines along x are rows of its frame): each distinct line is blurred
-// once, side by side with the others, and every line takes its result. Equal lines have equal partial
-// sums, so the extremes are those of all lines. False (nothing done) when too many lines differ.
+// differ (as in a fibre volume, whose lines along x are rows of its frame) and they fit in the room of the
+// Y pass's quarter: each distinct line is blurred once, side by side with the others, and every line takes
+// its result. Equal lines have equal partial sums, so the extremes are those of all lines. False (nothing
+// done) when too many lines differ.
 bool Blur::passXOverDistinctLines() {
     const int Nx = s_.Nx, L = s_.L, Lp = s_.Lp;
     const size_t count = static_cast<size_t>(L) * L;
     // A hash of each line's values; lines are equal only when their hashes are.
-    hashes_.assign(count, 0);
+    regrow(hashes_, count);
+    std::fill(hashes_.begin(), hashes_.end(), 0);
     for (int x = 0; x < Nx; ++x)
         for (int a = 0; a < L; ++a) {
             const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
@@ -162,25 +203,27 @@ bool Blur::passXOverDistinctLines() {
         }
     // The first line of each hash stands for the lines of that hash (distinctLines_, each line's place
     // among them in laneOfLine_).
-    order_.resize(count);
+    regrow(order_, count);
     for (size_t i = 0; i < count; ++i)
         order_[i] = static_cast<int>(i);
     std::sort(order_.begin(), order_.end(),
               [&](int p, int q) { return hashes_[p] != hashes_[q] ? hashes_[p] < hashes_[q] : p < q; });
-    laneOfLine_.resize(count);
+    regrow(laneOfLine_, count);
     distinctLines_.clear();
+    distinctLines_.reserve(count / 2);
     for (size_t i = 0; i < count; ++i) {
         if (i == 0 || hashes_[order_[i]] != hashes_[order_[i - 1]]) {
-            if (2 * (distinctLines_.size() + 1) > count) return false;
+            const size_t M = distinctLines_.size() + 1;
+            if (2 * M > count || !roomForLines(M)) return false;
             distinctLines_.push_back(order_[i]);
         }
         laneOfLine_[order_[i]] = static_cast<int>(distinctLines_.size()) - 1;
     }
     // Those lines side by side, and every line checked against its own, value by value.
-    const int M = static_cast<int>(distinctLines_.size()), Mp = (M + 3) / 4 * 4;
-    frameRows_.resize(static_cast<size_t>(Nx) * Mp);
+    const int M = static_cast<int>(distinctLines_.size()), Mp = static_cast<int>(lanesOf(M));
+    double* const frameRows = roomForLines(M);
     for (int x = 0; x < Nx; ++x) {
-        double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+        double* row = frameRows + static_cast<size_t>(x) * Mp;
         for (int j = 0; j < M; ++j) {
             const size_t line = static_cast<size_t>(distinctLines_[j]);
             row[j] = kept_[(static_cast<size_t>(x) * L + line / L) * Lp + line % L];
@@ -189,35 +232,43 @@ bool Blur::passXOverDistinctLines() {
     for (int x = 0; x < Nx; ++x)
         for (int a = 0; a < L; ++a) {
             const double* row = kept_.data() + (static_cast<size_t>(x) * L + a) * Lp;
-            gather(frameRows_.data() + static_cast<size_t>(x) * Mp,
-                   laneOfLine_.data() + static_cast<size_t>(a) * L, L, slice_.data());
+            gather(frameRows + static_cast<size_t>(x) * Mp, laneOfLine_.data() + static_cast<size_t>(a) * L,
+                   L, slice_.data());
             if (std::memcmp(row, slice_.data(), L * sizeof(double)) != 0) return false;
         }
     blurLines(M, laneOfLine_.data());
     return true;
 }
 
-// The X pass of M lines side by side in frameRows_ (rows x, M lanes rounded up to whole vectors, the
-// extra lanes still to fill), each line (a, b) of the quarter taking the result of line lineLane[a·L + b].
+// Where M lines along x lie side by side (rows x, M lanes rounded up to whole vectors), followed by room
+// for their X pass (rows x ≤ Hx): the room of the Y pass's quarter. Null when they do not fit.
+double* Blur::roomForLines(size_t M) {
+    const size_t rows = static_cast<size_t>(s_.Nx) + static_cast<size_t>(s_.Hx) + 1;
+    return M > 0 && rows * lanesOf(M) <= yq_.size() ? yq_.data() : nullptr;
+}
+
+// The X pass of M lines side by side in roomForLines(M) (the extra lanes still to fill), each line (a, b)
+// of the quarter taking the result of line lineLane[a·L + b].
 void Blur::blurLines(int M, const int* lineLane) {
-    const int Nx = s_.Nx, Hx = s_.Hx, L = s_.L, Lp = s_.Lp, Mp = (M + 3) / 4 * 4;
+    const int Nx = s_.Nx, Hx = s_.Hx, L = s_.L, Lp = s_.Lp, Mp = static_cast<int>(lanesOf(M));
+    double* const frameRows = roomForLines(M);
+    double* const blurredRows = frameRows + static_cast<size_t>(Nx) * Mp;
     for (int x = 0; x < Nx; ++x) {
-        double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+        double* row = frameRows + static_cast<size_t>(x) * Mp;
         std::fill(row + M, row + Mp, row[M - 1]);
     }
     const std::vector<double> lateral = psf_x_y(kernelPositions(kLateralTaps));
     const int h = (kLateralTaps - 1) / 2;
-    blurredRows_.resize(static_cast<size_t>(Hx + 1) * Mp);
     for (int r = 0; r < Nx + 2 * h; ++r)
-        in_[r] = frameRows_.data() + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Mp;
+        in_[r] = frameRows + static_cast<size_t>(std::clamp(r - h, 0, Nx - 1)) * Mp;
     for (int x = 0; x < Nx; ++x)
-        out_[x] = x <= Hx ? blurredRows_.data() + static_cast<size_t>(x) * Mp : nullptr;
+        out_[x] = x <= Hx ? blurredRows + static_cast<size_t>(x) * Mp : nullptr;
     highest_ = -INFINITY, lowest_ = INFINITY;
     blurkernel::routines().convolveRows(in_.data(), Nx, Mp, lateral.data(), kLateralTaps, out_.data(),
                                         highest_, lowest_, scratch_.data());
     const size_t lines = static_cast<size_t>(L) * Lp;
     for (int x = 0; x <= Hx; ++x) {
-        const double* blurred = blurredRows_.data() + static_cast<size_t>(x) * Mp;
+        const double* blurred = blurredRows + static_cast<size_t>(x) * Mp;
         for (int a = 0; a < L; ++a) {
             double* row = xq_.data() + static_cast<size_t>(x) * lines + static_cast<size_t>(a) * Lp;
             gather(blurred, lineLane + static_cast<size_t>(a) * L, L, row);
@@ -312,7 +363,7 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
 
     // Which cells are not empty; and each slice extended as if no line needed the extension along x,
     // while the slice is at hand.
-    cells_.resize(static_cast<size_t>(Nx) * words_ + 1);
+    regrow(cells_, static_cast<size_t>(Nx) * words_ + 1);
     cells_.back() = 0;
     for (int x = 0; x < Nx; ++x) {
         std::uint64_t* bits = cells_.data() + static_cast<size_t>(x) * words_;
@@ -333,12 +384,19 @@ void Blur::volume(Volume& v, ConvolutionExtremes& e, ConvolutionProgress* progre
     auto has = [&](int x, size_t c) {
         return (cells_[static_cast<size_t>(x) * words_ + c / 64] >> (c % 64)) & 1;
     };
-    first_.assign(area, 0);
-    last_.assign(area, Nx - 1);
+    regrow(first_, area);
+    regrow(last_, area);
+    std::fill(first_.begin(), first_.end(), 0);
+    std::fill(last_.begin(), last_.end(), Nx - 1);
     // The slices that the extension along x changes, again: a line's cells before its first value take
     // that value (the lines in `before`, latest first value first), those after its last value take that
     // one (`after`, earliest last value first).
+    size_t changing = 0;
+    for (size_t w = 0; w < words_; ++w)
+        changing += static_cast<size_t>(__builtin_popcountll(some[w] & ~every[w]));
     std::vector<int> before, after;
+    before.reserve(changing);
+    after.reserve(changing);
     for (size_t c = 0; c < area; ++c) {
         if (!((some[c / 64] & ~every[c / 64]) >> (c % 64) & 1)) continue;
         int first = 0, last = Nx - 1;
@@ -397,8 +455,8 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
 
     // The frame extended along x (a line along x of the volume is a row of the frame, or zeros), by
     // column, and which of the frame's cells are not empty.
-    columns_.resize(static_cast<size_t>(C) * (R + 1));
-    support_.resize(static_cast<size_t>(R) * C);
+    regrow(columns_, static_cast<size_t>(C) * (R + 1));
+    regrow(support_, static_cast<size_t>(R) * C);
     for (int r = 0; r < R; ++r) {
         const double* row = G[r];
         int first = C, last = -1;
@@ -424,9 +482,11 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
         for (const CrossSection::Cell& cell : cross.cells())
             pattern_[cell.cell / 64] |= std::uint64_t{1} << (cell.cell % 64);
         buildMap(pattern_.data());
-        rowMap_.resize(map_.size());
-        laneOfRow_.assign(static_cast<size_t>(R) + 1, -1);
+        regrow(rowMap_, map_.size());
+        regrow(laneOfRow_, static_cast<size_t>(R) + 1);
+        std::fill(laneOfRow_.begin(), laneOfRow_.end(), -1);
         laneRows_.clear();
+        laneRows_.reserve(static_cast<size_t>(R) + 1);
         for (size_t i = 0; i < map_.size(); ++i) {
             const int row = cross.rowOf(map_[i]);
             rowMap_[i] = row < 0 ? R : row;
@@ -440,7 +500,7 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
         rowMapRows_ = R;
     }
     bool allFull = true;
-    full_.resize(static_cast<size_t>(C));
+    regrow(full_, static_cast<size_t>(C));
     for (int x = 0; x < C; ++x) {
         const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
         bool slice = true;
@@ -450,18 +510,19 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
         allFull = allFull && slice;
     }
 
-    if (allFull) {
-        // Every line along x of the extended volume is then a row of the extended frame (or zeros): the X
-        // pass blurs each such row once.
-        const int M = static_cast<int>(laneRows_.size()), Mp = (M + 3) / 4 * 4;
-        frameRows_.resize(static_cast<size_t>(C) * Mp);
+    // Every line along x of the extended volume is then a row of the extended frame (or zeros): the X
+    // pass blurs each such row once, when they fit beside each other.
+    const bool rowsOnly = allFull && roomForLines(laneRows_.size());
+    if (rowsOnly) {
+        const int M = static_cast<int>(laneRows_.size()), Mp = static_cast<int>(lanesOf(M));
+        double* const frameRows = roomForLines(M);
         for (int x = 0; x < C; ++x) {
             const double* column = columns_.data() + static_cast<size_t>(x) * (R + 1);
-            double* row = frameRows_.data() + static_cast<size_t>(x) * Mp;
+            double* row = frameRows + static_cast<size_t>(x) * Mp;
             for (int j = 0; j < M; ++j)
                 row[j] = column[laneRows_[j]];
         }
-        lineLane_.resize(rowMap_.size());
+        regrow(lineLane_, rowMap_.size());
         for (size_t i = 0; i < rowMap_.size(); ++i)
             lineLane_[i] = laneOfRow_[rowMap_[i]];
         blurLines(M, lineLane_.data());
@@ -504,7 +565,7 @@ void Blur::frame(const Frame& G, const CrossSection& cross, ConvolutionExtremes&
             blur.nonFinite_ += slices * found;
         }
     };
-    const bool xDone = allFull || passXOverDistinctLines();
+    const bool xDone = rowsOnly || passXOverDistinctLines();
     passes(e, nullptr, Keep{*this}, xDone);
 }
 

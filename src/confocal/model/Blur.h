@@ -33,13 +33,16 @@ struct BlurShape {
 //
 // The lines along x of a fibre volume are rows of its frame (or zeros), so most lines of the X pass hold
 // the same values as others: each distinct line is blurred once and the others take its result, with the
-// same partial sums and so the same extremes.
+// same partial sums and so the same extremes. Those lines and their results lie in the room of the Y
+// pass's quarter, which nothing uses before the Y pass; when they do not fit there, the X pass takes every
+// line.
 //
 // One Blur keeps its buffers from call to call (one per thread).
 class Blur {
 public:
-    // The bytes a blur keeps while it works besides the volume: of a volume of nx × na × na cells, or
-    // (ofFrame) of the fibre volume of a frame with na/2 rows and nx columns.
+    // The most bytes a new blur allocates while it works, besides the volume: of a volume of nx × na × na
+    // cells, or (ofFrame) of the fibre volume of a frame with na/2 rows and nx columns. A blur that goes on
+    // to volumes of the same size allocates nothing more.
     static std::uint64_t workingBytes(int nx, int na, bool ofFrame);
 
     // Blurs v in place, with the same bytes and extremes as the line-by-line way. Needs na() == nb().
@@ -68,6 +71,7 @@ private:
     void buildMap(const std::uint64_t* pattern);
     void extendSlice(int x, const double* slice, const std::uint64_t* pattern);
     bool passXOverDistinctLines();
+    double* roomForLines(std::size_t M);
     void blurLines(int M, const int* lineLane);
     void mirroredRows(const double* block, int n, int h);
     // The X pass (unless xDone: the X pass's quarter and extremes are there already), the Y and the Z
@@ -107,9 +111,8 @@ private:
     // The distinct lines along x of the quarter: a hash of each, their order, each line's place.
     std::vector<std::uint64_t> hashes_;
     std::vector<int> order_, laneOfLine_, distinctLines_;
-    std::vector<std::uint8_t> full_;              // slices where every used row is non-empty
-    std::vector<double> frameRows_, blurredRows_; // those rows side by side by x, and their X pass
-    double highest_ = 0, lowest_ = 0;             // the extremes of the passes so far
+    std::vector<std::uint8_t> full_;  // slices where every used row is non-empty
+    double highest_ = 0, lowest_ = 0; // the extremes of the passes so far
     std::uint64_t nonFinite_ = 0;
 };
 

@@ -169,6 +169,9 @@ std::string convolutionSliceText(int nx, int na, const std::function<double(int,
                                  char decimalSeparator) {
     std::string text;
     const int Ha = lowerHalf(na), Hx = lowerHalf(nx);
+    // Room for the longest texts, so that the text is made once, in the room it is counted with.
+    text.reserve(static_cast<size_t>(std::max(na - 1 - Ha, 0)) *
+                 (static_cast<size_t>(std::max(nx, 0)) * (core::kMaxRealTextLength + 2) + 2));
     // The blur leaves each line mirrored along x, so a value above the middle is mostly the very value
     // of its mirror image, whose text is then taken again.
     std::vector<double> values(static_cast<size_t>(std::max(nx, 0)));

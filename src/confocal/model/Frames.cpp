@@ -5,6 +5,7 @@
 #include "core/MemoryBudget.h"
 #include "core/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -110,6 +111,9 @@ CrossSection::CrossSection(int R)
             winner[static_cast<size_t>(ia) * side + ib] = r - 1;
         }
     std::vector<bool> used(static_cast<size_t>(std::max(R, 0)), false);
+    cells_.reserve(
+        static_cast<size_t>(std::count_if(winner.begin(), winner.end(), [](int row) { return row >= 0; })));
+    usedRows_.reserve(static_cast<size_t>(std::max(R, 0)));
     for (int cell = 0; cell < side * side; ++cell) {
         if (winner[cell] >= 0) {
             cells_.push_back({cell, winner[cell]});

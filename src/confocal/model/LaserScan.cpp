@@ -88,6 +88,7 @@ std::vector<Offset> sphereOffsets(int Rad) {
             }
         }
     std::vector<Offset> offsets;
+    offsets.reserve(static_cast<size_t>(std::count(hit.begin(), hit.end(), true)));
     for (long long k = 0; k < side * side * side; ++k)
         if (hit[static_cast<size_t>(k)])
             offsets.push_back({static_cast<int>(k / (side * side) - Rad),
@@ -184,46 +185,113 @@ namespace {
 // back by the system for a while does not stop the others.
 constexpr int kResultsAheadPerWorker = 4;
 
-// The memory a scan needs besides what it reads: what grows with the scan positions (the table, the
-// sphere's cells at every position and the sums of the results kept ahead) and what grows with the frames'
-// size (per worker its frames, its blur and the slice texts of the results it keeps ahead of the log).
+// The sphere of a scan: its offsets from the centre, made once per scan when there is room for making
+// them, and how many there are (without the offsets: as many as there may be).
+struct Sphere {
+    std::vector<Offset> offsets;
+    std::uint64_t count = 0;
+};
+
+// The bytes of making the offsets of a radius: a mark for every cell of the cube around the centre (in
+// whole words), and the offsets.
+std::uint64_t sphereMakingBytes(int Rad, std::uint64_t count) {
+    const std::uint64_t side = Rad < 1 ? 0 : 2 * static_cast<std::uint64_t>(Rad) + 1;
+    const std::uint64_t marks = core::saturatingMultiply(core::saturatingMultiply(side, side), side);
+    return core::saturatingAdd(marks / 64 * 8 + 8, core::saturatingMultiply(count, sizeof(Offset)));
+}
+
+Sphere sphereOf(int Rad) {
+    Sphere sphere;
+    sphere.count = offsetBound(Rad);
+    if (Rad >= 1 && sphereMakingBytes(Rad, sphere.count) <= core::availableMemory()) {
+        sphere.offsets = sphereOffsets(Rad);
+        sphere.count = sphere.offsets.size();
+    }
+    return sphere;
+}
+
+// The bytes a scan needs, in two parts: what grows with the scan positions (the table, the chart's points,
+// the sphere's cells at every position and the sums of the frames in hand) and what grows with the frames'
+// size (per worker the text of a frame file, its frames, its blur and a slice file's text, and the slice
+// texts of the frames in hand). Everything a scan allocates is counted, up to a few hundred bytes per file
+// it writes, but the result chart's picture, which the caller makes.
 struct ScanMemory {
     std::uint64_t positions = 0, frames = 0;
 };
-ScanMemory scanMemory(const LaserScanInput& in, long long positions, int workers) {
+ScanMemory scanMemory(const LaserScanInput& in, long long positions, int workers, std::uint64_t sphereCount) {
     using core::saturatingAdd;
-    using core::saturatingMultiply;
-    const std::uint64_t n = in.series.size();
-    const std::uint64_t frame =
-        saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)), sizeof(double));
-    const std::uint64_t positionCount = static_cast<std::uint64_t>(positions);
+    const auto times = [](std::uint64_t a, std::uint64_t b, std::uint64_t c = 1) {
+        return core::saturatingMultiply(core::saturatingMultiply(a, b), c);
+    };
+    const std::uint64_t n = in.series.size(), P = static_cast<std::uint64_t>(std::max(positions, 0LL));
+    const std::uint64_t R = static_cast<std::uint64_t>(std::max(in.R, 0));
+    const std::uint64_t C = static_cast<std::uint64_t>(std::max(in.C, 0));
+    const std::uint64_t W = static_cast<std::uint64_t>(std::max(workers, 1));
+    // Frames in hand: one at a time on one thread; otherwise those the workers may keep ahead of the log,
+    // besides the one being logged.
+    const std::uint64_t inHand = W == 1 ? 1 : times(kResultsAheadPerWorker, W) + 1;
+    // A value's text with its separator, and the texts of the files: a slice file, the data file, the log.
+    constexpr std::uint64_t value = core::kMaxRealTextLength + 2;
+    const std::string sliceFile = in.sliceFile ? in.sliceFile(0) : std::string();
+    const std::uint64_t sliceText = sliceFile.empty() ? 0 : times(R, saturatingAdd(times(C, value), 2));
+    const std::uint64_t dataText = times(n, saturatingAdd(times(P, value), 2));
+    const std::uint64_t logText = saturatingAdd(saturatingAdd(512 + in.startText.size(), dataText),
+                                                times(n, 256 + times(P, value + 40)));
+    // A file's writer keeps its name as given, as it is made and the hidden name of its text, each with
+    // the parts of its path (a frame number's digits and the hidden name's additions: 64 bytes at most);
+    // and the text it gathers into blocks of 64 KB, whose room may reach twice the block.
+    constexpr std::uint64_t kBlock = 1 << 16;
+    const auto names = [&](const std::string& name) {
+        const std::uint64_t parts = static_cast<std::uint64_t>(std::count(name.begin(), name.end(), '/')) + 2;
+        return times(3,
+                     2 * (name.size() + 64) + 16 + parts * (sizeof(std::filesystem::path) + sizeof(size_t)));
+    };
+    const auto writer = [&](std::uint64_t text) {
+        return saturatingAdd(names(in.base + "_OnlyData.txt"), times(2, std::min(text, kBlock)));
+    };
+    const std::uint64_t sliceNames = sliceFile.empty() ? 0 : names(sliceFile);
+
     ScanMemory need;
-    need.positions = saturatingMultiply(saturatingMultiply(positionCount, n), sizeof(double));
+    // The table, the chart's points, the log and the data file; the bookkeeping of the workers.
+    need.positions = saturatingAdd(times(P, n, sizeof(double)), times(P, n, sizeof(ChartPoint)));
+    need.positions = saturatingAdd(need.positions, saturatingAdd(writer(logText), writer(dataText)));
+    if (W > 1) need.positions = saturatingAdd(need.positions, times(n, sizeof(std::optional<FrameScan>) + 8));
+    // The sums of the frames in hand.
+    need.positions = saturatingAdd(need.positions, times(inHand, P, sizeof(double)));
+    // Per worker: the text of a frame file as the reader keeps it (on a thread that has read nothing yet,
+    // and while its room grows, the old room beside the new); three frames (read, less the baseline,
+    // divided); the slice file's text and its values.
+    std::uint64_t fileSize = 0;
+    if (!in.series.empty()) {
+        std::error_code error;
+        fileSize = std::filesystem::file_size(in.series[0], error);
+        if (error) fileSize = 0;
+    }
+    const core::ReadRoom read = core::readRoom(fileSize);
+    const std::uint64_t frame = times(R, C, sizeof(double));
+    std::uint64_t worker = saturatingAdd(read.kept, times(frame, 3));
+    if (!sliceFile.empty())
+        worker = saturatingAdd(worker, saturatingAdd(sliceText, times(C, 3 * sizeof(double))));
+    // The slice texts of the frames in hand, each kept by its writer until the log names the file (a text
+    // of a block or more goes out at once).
+    need.frames = times(inHand, saturatingAdd(sliceNames, std::min(sliceText, kBlock)));
     if (in.reference) {
         // The volume, the support mask and product of its convolution, the sphere's mask and its product.
-        const std::uint64_t volume = volumeMemory(in.C, 2LL * in.R, 2LL * in.R);
-        need.frames = saturatingMultiply(volume, 4);
+        worker = saturatingAdd(worker, times(volumeMemory(in.C, 2LL * in.R, 2LL * in.R), 4));
+        need.frames = saturatingAdd(need.frames, std::max(worker, read.most));
         return need;
     }
-    const int Rad = in.parameters.Rad;
-    const std::uint64_t side = Rad < 1 ? 0 : 2 * static_cast<std::uint64_t>(Rad) + 1;
-    std::uint64_t sphere = saturatingMultiply(saturatingMultiply(side, side), side) / 8;
-    sphere = saturatingAdd(sphere, saturatingMultiply(offsetBound(Rad), sizeof(Offset)));
-    need.positions = saturatingAdd(need.positions, sphere);
-    need.positions =
-        saturatingAdd(need.positions, saturatingMultiply(saturatingMultiply(positionCount, offsetBound(Rad)),
-                                                         sizeof(Blur::CellRef)));
-    need.positions = saturatingAdd(
-        need.positions,
-        saturatingMultiply(saturatingMultiply(positionCount, kResultsAheadPerWorker * sizeof(double)),
-                           static_cast<std::uint64_t>(workers)));
-    // Three frames, the blur, and the results ahead with a slice text (up to 25 bytes a value).
-    std::uint64_t worker = saturatingMultiply(frame, 3);
-    worker = saturatingAdd(worker, Blur::workingBytes(in.C, 2 * in.R, true));
-    worker =
-        saturatingAdd(worker, saturatingMultiply(saturatingMultiply(std::max(in.R, 0), std::max(in.C, 0)),
-                                                 kResultsAheadPerWorker * 25));
-    need.frames = saturatingMultiply(worker, static_cast<std::uint64_t>(workers));
+    // The rebuild's cross-section: the row each cell takes, the cells written.
+    need.frames = saturatingAdd(need.frames, times(2 * R, 2 * R, sizeof(int) + sizeof(CrossSection::Cell)));
+    // The sphere's offsets and its cells at every position (and the cells of one position as they are
+    // found).
+    need.positions = saturatingAdd(need.positions, sphereMakingBytes(in.parameters.Rad, sphereCount));
+    need.positions = saturatingAdd(need.positions, times(P, sizeof(std::vector<Blur::CellRef>)));
+    need.positions = saturatingAdd(need.positions, times(P, sphereCount, sizeof(Blur::CellRef)));
+    need.positions = saturatingAdd(need.positions, times(sphereCount, sizeof(size_t)));
+    // Each worker's blur.
+    worker = saturatingAdd(worker, saturatingAdd(sizeof(Blur), Blur::workingBytes(in.C, 2 * in.R, true)));
+    need.frames = saturatingAdd(need.frames, times(std::max(worker, read.most), W));
     return need;
 }
 
@@ -231,8 +299,8 @@ std::uint64_t total(const ScanMemory& need) {
     return core::saturatingAdd(need.positions, need.frames);
 }
 
-LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress,
-                           long long K, int workers, core::LineWriter& log);
+LaserScanResult scanFrames(const LaserScanInput& in, const Sphere& sphere, ConvolutionExtremes& extremes,
+                           ScanProgress* progress, long long K, int workers, core::LineWriter& log);
 
 } // namespace
 
@@ -257,10 +325,11 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
 
     // As many workers as the cores allow and the memory holds; none at all is refused before any file,
     // naming what makes the scan large: its positions, or its frames.
+    const Sphere sphere = in.reference ? Sphere{{}, offsetBound(p.Rad)} : sphereOf(p.Rad);
     int workers = in.reference ? 1 : in.threads > 0 ? in.threads : frameThreads();
-    while (workers > 1 && total(scanMemory(in, K + 1, workers)) > core::availableMemory())
+    while (workers > 1 && total(scanMemory(in, K + 1, workers, sphere.count)) > core::availableMemory())
         --workers;
-    const ScanMemory need = scanMemory(in, K + 1, workers);
+    const ScanMemory need = scanMemory(in, K + 1, workers, sphere.count);
     if (need.positions >= need.frames)
         core::requireMemory(total(need), "A laser scan with Radium = " + std::to_string(p.Rad) +
                                              " and Step = " + std::to_string(p.Step) + ", at " +
@@ -280,7 +349,7 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
     if (in.picture) core::checkFileName(in.base + ".bmp", core::WriteErrors::Stream);
     core::LineWriter log(in.base + ".txt");
     try {
-        return scanFrames(in, extremes, progress, K, workers, log);
+        return scanFrames(in, sphere, extremes, progress, K, workers, log);
     } catch (const std::exception& e) {
         const std::string partial = partialLogName(in.base);
         if (!log.keepAs(partial)) throw;
@@ -290,8 +359,8 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
 
 namespace {
 
-LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extremes, ScanProgress* progress,
-                           long long K, int workers, core::LineWriter& log) {
+LaserScanResult scanFrames(const LaserScanInput& in, const Sphere& sphere, ConvolutionExtremes& extremes,
+                           ScanProgress* progress, long long K, int workers, core::LineWriter& log) {
     const LaserParameters& p = in.parameters;
     const int n = static_cast<int>(in.series.size());
     LaserScanResult result;
@@ -313,11 +382,13 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
     if (!in.reference) {
         cross = std::make_unique<CrossSection>(in.R);
         const BlurShape shape(in.C, 2 * in.R);
-        const std::vector<Offset> offsets = sphereOffsets(p.Rad);
         const int side = 2 * in.R;
+        cells.reserve(static_cast<size_t>(positions));
         for (int s = 0; s < positions; ++s) {
+            const std::vector<size_t> found = cellsFrom(sphere.offsets, s, p, in.C, in.R);
             std::vector<Blur::CellRef> refs;
-            for (const size_t cell : cellsFrom(offsets, s, p, in.C, in.R)) {
+            refs.reserve(found.size());
+            for (const size_t cell : found) {
                 const int b = static_cast<int>(cell % side), a = static_cast<int>(cell / side % side);
                 const int x = static_cast<int>(cell / side / side);
                 refs.push_back(Blur::ref(shape, *cross, in.C, x, a, b));
@@ -421,6 +492,7 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
     core::LineWriter data(in.base + "_OnlyData.txt");
     log.line("");
     log.line("#######Array#######");
+    result.points.reserve(static_cast<size_t>(n) * static_cast<size_t>(positions));
     for (int c = 0; c < n; ++c) {
         std::string line;
         for (int r = 0; r < positions; ++r) {
@@ -443,6 +515,12 @@ LaserScanResult scanFrames(const LaserScanInput& in, ConvolutionExtremes& extrem
 }
 
 } // namespace
+
+std::uint64_t laserScanMemory(const LaserScanInput& in, int workers) {
+    const std::uint64_t sphere =
+        in.reference ? offsetBound(in.parameters.Rad) : sphereOf(in.parameters.Rad).count;
+    return total(scanMemory(in, std::max(laserK(in.C, in.parameters), 0LL) + 1, workers, sphere));
+}
 
 std::string partialLogName(const std::string& base) {
     return base + "_partial.txt";

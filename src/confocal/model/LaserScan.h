@@ -89,6 +89,10 @@ struct LaserScanResult {
 LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extremes,
                           ScanProgress* progress = nullptr);
 
+// The bytes a scan of `in` needs on `workers` workers besides the text of the frame files it reads: what it
+// checks against the memory the machine can give before it starts.
+std::uint64_t laserScanMemory(const LaserScanInput& in, int workers);
+
 // Where a stopped scan keeps its log: base + "_partial.txt"; and the line its message gains.
 std::string partialLogName(const std::string& base);
 std::string partialLogNote(const std::string& partialLog);
