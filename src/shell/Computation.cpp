@@ -1,6 +1,6 @@
 #include "shell/Computation.h"
 
-#include "shell/PaintNow.h"
+#include "shell/WindowPicture.h"
 #include "shell/WindowSystem.h"
 #include "shell/X11.h"
 
