@@ -161,10 +161,10 @@ void watchExposures(const QWidget* window) {
     if (!h.watch || !window->testAttribute(Qt::WA_WState_Created)) return;
     std::vector<xcb_window_t> ids{x11::windowOf(window)};
     for (const QWindow* child : x11::nativeChildren(window))
-        ids.push_back(static_cast<xcb_window_t>(child->winId()));
+        ids.push_back(x11::windowOf(child));
     const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
     for (const xcb_window_t id : ids) {
-        if (std::find(h.watched.begin(), h.watched.end(), id) != h.watched.end()) continue;
+        if (id == 0 || std::find(h.watched.begin(), h.watched.end(), id) != h.watched.end()) continue;
         xcb_change_window_attributes(h.watch, id, XCB_CW_EVENT_MASK, &mask);
         h.watched.push_back(id);
     }
@@ -309,7 +309,7 @@ void Computation::keepWindowsPainted() {
         if (const auto it = exposed.find(x11::windowOf(window)); it != exposed.end())
             repaintNow(window, it->second, false);
         for (QWindow* child : x11::nativeChildren(window))
-            if (exposed.count(static_cast<xcb_window_t>(child->winId())) > 0) repaintNow(child);
+            if (exposed.count(x11::windowOf(child)) > 0) repaintNow(child);
     }
 }
 

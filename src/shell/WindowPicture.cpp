@@ -46,7 +46,8 @@ bool fitsRGB32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
 // The window's X window once it is viewable and takes a picture of Format_RGB32 as it is. False when it
 // does not: not mapped in time, a visual the picture does not fit.
 bool findTarget(xcb_connection_t* c, QWidget* window, PictureTarget& target) {
-    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = x11::windowOf(window);
+    if (id == 0) return false;
     xcb_flush(c);
     Reply<xcb_get_window_attributes_reply_t> attributes(nullptr, std::free);
     QElapsedTimer waited;
@@ -81,7 +82,7 @@ PictureTarget::~PictureTarget() {
 bool putPicture(QWidget* window, PictureTarget& target, const QRect& area) {
     xcb_connection_t* c = x11::connection();
     if (!c) return false;
-    const bool known = target.window == window && target.id == window->winId() &&
+    const bool known = target.window == window && target.id == x11::windowOf(window) &&
                        target.size == window->size() * window->devicePixelRatio();
     if (!known && !findTarget(c, window, target)) return false;
     const QRect part = area.isNull() ? QRect(QPoint(), target.size) : area & QRect(QPoint(), target.size);
@@ -134,7 +135,8 @@ void repaintNow(QWindow* child) {
     }
     xcb_connection_t* c = x11::connection();
     if (!c) return;
-    const auto id = static_cast<xcb_window_t>(child->winId());
+    const xcb_window_t id = x11::windowOf(child);
+    if (id == 0) return;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     const std::uint32_t white = 0xffffff;
     xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &white);

@@ -44,7 +44,7 @@ namespace {
 // The values of a window's property of 32-bit items, as the server holds it.
 std::vector<std::uint32_t> property32(const QWidget* window, xcb_atom_t name, xcb_atom_t type) {
     xcb_connection_t* c = x11::connection();
-    if (!c || !window || !window->window()->testAttribute(Qt::WA_WState_Created)) return {};
+    if (!c || !window || x11::windowOf(window) == 0) return {};
     const x11::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, x11::windowOf(window), name, type, 0, 16), nullptr),
         std::free);
@@ -73,8 +73,17 @@ QWidget* ownerOf(const QWidget* window) {
     return window->parentWidget() ? window->parentWidget()->window() : owners().value(window).data();
 }
 
+// The window an owned window is kept above: its owner while that is shown, else the nearest shown window
+// further up the chain of owners (in the end the main window); none when none is shown.
+QWidget* shownOwnerOf(const QWidget* window) {
+    int steps = 0; // a chain of owners set by hand could close on itself
+    for (QWidget* owner = ownerOf(window); owner && steps < 64; owner = ownerOf(owner), ++steps)
+        if (owner->isVisible() && x11::windowOf(owner) != 0) return owner;
+    return nullptr;
+}
+
 // The hint each owned window was given last: its X window and its owner's, which Qt may make anew (a
-// window that gets an OpenGL drawing, for one).
+// window that gets an OpenGL drawing, for one) or take away (a window closed).
 struct Hint {
     xcb_window_t window = 0, owner = 0;
     bool operator==(const Hint& other) const { return window == other.window && owner == other.owner; }
@@ -87,36 +96,45 @@ QHash<const QWidget*, Hint>& hints() {
 
 // Qt tells the window manager which window a dialog belongs to, but not which window an owned window of
 // the ordinary kind belongs to: it even removes the hint whenever it shows one; nor does it tell again
-// when it makes a window's X window anew. The hint is set once Qt has shown the window (`again`), and
-// whenever the window's X window or its owner's has changed since.
+// when it makes a window's X window anew, nor when the owner is closed. The hint is set once Qt has shown
+// the window (`again`), and whenever the window's X window or the one it is kept above has changed since.
+// Only X windows that exist are named: asking Qt for one it has not would make it.
 void makeTransient(QWidget* window, bool again) {
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return;
-    QWidget* owner = ownerOf(window);
     xcb_connection_t* c = x11::connection();
-    if (!owner || !c || !window->testAttribute(Qt::WA_WState_Created)) return;
-    const Hint hint{x11::windowOf(window), x11::windowOf(owner)};
+    if (!c || !ownerOf(window) || !window->isVisible()) return;
+    const QWidget* owner = shownOwnerOf(window);
+    const Hint hint{x11::windowOf(window), owner ? x11::windowOf(owner) : 0};
+    if (hint.window == 0) return;
     const Hint before = hints().value(window);
     if (!again && before == hint) return;
     if (!hints().contains(window))
         QObject::connect(window, &QObject::destroyed, [window] { hints().remove(window); });
     hints().insert(window, hint);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, hint.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
-                        1, &hint.owner);
+    if (hint.owner != 0)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, hint.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &hint.owner);
+    else
+        xcb_delete_property(c, hint.window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(c);
-    // An owner made anew came on the screen above the windows it owns: they go above it again.
-    if (before.owner != 0 && before.owner != hint.owner) window->raise();
+    // An owner made anew or shown again came on the screen above the windows it owns, and a window whose
+    // owner was closed may stand below the one it is now kept above: they go above it.
+    if (before.owner != 0 && before.owner != hint.owner && hint.owner != 0) window->raise();
+}
+
+// The hints of every shown owned window, after a window came on the screen or left it.
+void makeAllTransient() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) makeTransient(window, false);
 }
 
 class Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched->isWindowType()) {
-            // A window on the screen: its hint and those of the windows it owns are checked.
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->isVisible() && (window->windowHandle() == watched ||
-                                            (ownerOf(window) && ownerOf(window)->windowHandle() == watched)))
-                    makeTransient(window, false);
+            // A window on the screen, perhaps with an X window made anew.
+            makeAllTransient();
             return false;
         }
         if (!watched->isWidgetType()) return false;
@@ -124,13 +142,15 @@ public:
         if (!widget->isWindow()) return false;
         if (event->type() == QEvent::ShowToParent) {
             makeTransient(widget, true);
+            makeAllTransient(); // the windows it owns go back to it
         } else if (event->type() == QEvent::Hide) {
             auto& frames = hiddenFrames();
             frames.erase(std::remove_if(frames.begin(), frames.end(),
                                         [](const Hidden& h) { return h.since.elapsed() > 5000; }),
                          frames.end());
-            frames.push_back({{widget->frameGeometry(), static_cast<std::uint32_t>(widget->winId())}, {}});
+            frames.push_back({{widget->frameGeometry(), x11::windowOf(widget)}, {}});
             frames.back().since.start();
+            makeAllTransient(); // the windows it owns are kept above the next owner shown
         }
         return false;
     }
@@ -147,7 +167,7 @@ std::optional<MotifHints> motifHints(const QWidget* window) {
 
 void setMotifHints(QWidget* window, const MotifHints& hints) {
     xcb_connection_t* c = x11::connection();
-    if (!c) return;
+    if (!c || x11::windowOf(window) == 0) return;
     const xcb_atom_t name = x11::atom("_MOTIF_WM_HINTS");
     // flags, functions, decorations, input mode, status
     const std::uint32_t values[5] = {hints.flags, hints.functions, hints.decorations, 0, 0};

@@ -23,18 +23,28 @@ xcb_connection_t* connection();
 // The atom of a name, asked of the server once.
 xcb_atom_t atom(const char* name);
 
-// The X window of a top-level widget (made when it has none yet).
-inline xcb_window_t windowOf(const QWidget* window) {
-    return static_cast<xcb_window_t>(window->window()->winId());
+// The X window of a widget's top-level window as it stands, 0 when it has none: not shown yet, or closed
+// (Qt takes a closed window's X window away). Asking Qt for one (winId) would make one, and with it a
+// native window for every widget of the window's parent, stacked above the native windows already there.
+inline xcb_window_t windowOf(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    return window->testAttribute(Qt::WA_WState_Created) ? static_cast<xcb_window_t>(window->internalWinId())
+                                                        : 0;
 }
 
-// The native windows inside a top-level window (a 3-D chart draws in a window of its own).
+// The X window of a native window as it stands, 0 when it has none.
+inline xcb_window_t windowOf(const QWindow* window) {
+    return window->handle() ? static_cast<xcb_window_t>(window->winId()) : 0;
+}
+
+// The native windows inside a top-level window that have an X window (a 3-D chart draws in a window of its
+// own).
 inline QList<QWindow*> nativeChildren(const QWidget* window) {
     QList<QWindow*> children;
     const QWindow* top = window->windowHandle();
     if (!top) return children;
     for (QWindow* w : QGuiApplication::allWindows())
-        for (const QWindow* p = w->parent(); p; p = p->parent())
+        for (const QWindow* p = w->parent(); p && w->handle(); p = p->parent())
             if (p == top) {
                 children.append(w);
                 break;

@@ -5,14 +5,20 @@
 
 #include "actionpotential/ui/ActionPotentialWindow.h"
 #include "analysis/ui/AnalysisWindow.h"
+#include "analysis/ui/ProfileWindows.h"
 #include "app/StartUp.h"
+#include "charts/SurfaceChart.h"
+#include "confocal/ui/ThreeDWindow.h"
 #include "shell/DialogService.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/PaintNow.h"
+#include "simulation/model/FrameFile.h"
 #include "simulation/ui/RunProgressWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +27,33 @@
 
 using namespace zendral;
 using namespace zendral::simulation;
+
+namespace {
+
+// Whether a picture of a 3-D chart shows its surface: hardly any of the silver of the windows around it,
+// and the palette's colours.
+bool showsSurface(const QImage& picture) {
+    qsizetype silver = 0, coloured = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            silver += colour == QColor(0xC0, 0xC0, 0xC0);
+            coloured += colour.hsvSaturation() > 150;
+        }
+    const qsizetype all = qsizetype(picture.width()) * picture.height();
+    return all > 0 && silver < all / 20 && coloured > all / 1000;
+}
+
+// A click on a window brings it to the front, with the windows the window manager keeps above it: done
+// when the window stands above `probe`, a window of no owner that was in front.
+bool bringToFront(QWidget* window, QWidget* probe) {
+    probe->raise();
+    if (!QTest::qWaitFor([&] { return screen::above(probe, window); })) return false;
+    window->raise();
+    return QTest::qWaitFor([&] { return screen::above(window, probe); });
+}
+
+} // namespace
 
 // What a person at the desktop meets around the main window: the windows opened from it stay above it
 // with the border icons they have, input made during a run acts on nothing, and nothing stale stays on
@@ -133,6 +166,145 @@ private slots:
         QVERIFY(closeBoxOnly(s.context.windows.latest<shell::NewFolderDialog>()));
         QVERIFY(noBorderIcons(&progress));
         QVERIFY(!ownedBy(main, main));
+    }
+
+    // The profile window closed with Escape leaves its chart window open; the analysis window covers the
+    // chart window and the chart window comes up again: the analysis window's surface stays on the
+    // screen, and the only native window inside the analysis window is its chart's. (The hints that keep
+    // owned windows above their owners once made the closed profile window native again, and with it
+    // every widget of the analysis window, whose silver came above the chart.)
+    void surfaceStaysAfterAnOwnerCloses() {
+        Started s(folder_.path());
+        MainWindow* main = s.main();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        xinput::click(main->menuBar(), main->analysisAction);
+        analysis::AnalysisWindow* w = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (w = s.context.windows.latest<analysis::AnalysisWindow>()); }));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        xinput::click(w->testDrawButton);
+        QVERIFY(QTest::qWaitFor([&] { return w->clearButton->isEnabled(); }));
+        // The profile window runs its own event loop until Escape closes it.
+        bool closedByEscape = false;
+        analysis::ProfileChartWindow* chartWindow = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto* profile = s.context.windows.latest<analysis::ProfileWindow>();
+            profile->firstLimitEdit->setText("1");
+            profile->secondLimitEdit->setText("5");
+            profile->positionEdit->setText("2");
+            profile->xProfileRadio->setChecked(true);
+            xinput::click(profile->drawButton);
+            const bool drawn = QTest::qWaitFor([&] {
+                chartWindow = s.context.windows.latest<analysis::ProfileChartWindow>();
+                return chartWindow && chartWindow->windowHandle() && chartWindow->windowHandle()->isExposed();
+            });
+            profile->activateWindow();
+            if (drawn && QTest::qWaitForWindowActive(profile)) {
+                xinput::pressKey(profile, xinput::kEscape);
+                closedByEscape = QTest::qWaitFor([&] { return !profile->isVisible(); });
+            }
+            if (!closedByEscape) profile->reject();
+        });
+        w->profileAction->trigger();
+        QVERIFY(closedByEscape && chartWindow && chartWindow->isVisible());
+
+        // A click on the analysis window, then on the chart window; a window over the chart window and
+        // gone again, whichever of them the window manager kept above the other.
+        w->raise();
+        chartWindow->raise();
+        QWidget cover;
+        cover.setAutoFillBackground(true);
+        cover.setPalette(QPalette(Qt::magenta));
+        cover.setGeometry(chartWindow->frameGeometry());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        cover.hide();
+
+        QWindow* surface = w->chart->surfaceWindow();
+        const QList<xcb_window_t> chartAlone{static_cast<xcb_window_t>(surface->winId())};
+        auto surfaceShown = [&] {
+            return showsSurface(QGuiApplication::primaryScreen()->grabWindow(surface->winId()).toImage());
+        };
+        auto state = [&] {
+            return QStringLiteral("surface %1, %2 native windows inside")
+                .arg(surfaceShown() ? "shown" : "hidden")
+                .arg(screen::children(w->winId()).size());
+        };
+        QVERIFY2(
+            QTest::qWaitFor([&] { return surfaceShown() && screen::children(w->winId()) == chartAlone; }),
+            qPrintable(state()));
+        // Everything that reached the program until now has acted.
+        QVERIFY(xinput::clickActs(main->autoBox));
+        QVERIFY2(surfaceShown() && screen::children(w->winId()) == chartAlone, qPrintable(state()));
+    }
+
+    // A window whose owner is closed stays above the nearest owner still shown, in the end the main
+    // window, and goes back to its own owner when that is shown again: the profile window's charts once
+    // it is closed, and the 3-D window and those charts once the analysis window is closed too.
+    void ownedWindowsStayAboveOnceTheirOwnerCloses() {
+        Started s(folder_.path());
+        QStringList frames;
+        for (int f = 0; f < 3; ++f) {
+            simulation::SaveMatrix2_LABEL(folder_.path().toStdString(), 4, 16, f, core::TMatrix(4, 16, 1.0),
+                                          "Ca", '.');
+            frames.append(QDir(folder_.path()).filePath(QStringLiteral("Buffer_Ca%1.txt").arg(f)));
+        }
+        MainWindow* main = s.main();
+        main->analysisAction->trigger();
+        auto* w = s.context.windows.latest<analysis::AnalysisWindow>();
+        w->testDrawButton->click();
+        QList<QWidget*> charts;
+        QTimer::singleShot(0, this, [&] {
+            auto* profile = s.context.windows.latest<analysis::ProfileWindow>();
+            profile->firstLimitEdit->setText("1");
+            profile->secondLimitEdit->setText("5");
+            profile->positionEdit->setText("2");
+            profile->xProfileRadio->setChecked(true);
+            for (int chart = 0; chart < 3; ++chart)
+                profile->drawButton->click();
+            for (auto* chart : profile->findChildren<analysis::ProfileChartWindow*>())
+                charts.append(chart);
+            profile->close();
+        });
+        w->profileAction->trigger();
+        QCOMPARE(charts.size(), 3);
+        auto* profile = s.context.windows.latest<analysis::ProfileWindow>();
+        dialogs_->answerFiles(frames);
+        w->threeDAction->trigger();
+        QWidget* threeD = s.context.windows.latest<confocal::ThreeDWindow>();
+        QVERIFY(threeD && QTest::qWaitForWindowExposed(threeD));
+        QWidget probe;
+        probe.setGeometry(0, 0, 100, 60);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        // Without a window manager nothing keeps one window above another: only the hints are asked then.
+        const bool managed = screen::windowManagerRuns();
+        auto keptAbove = [&](const QList<QWidget*>& windows, QWidget* owner) {
+            return QTest::qWaitFor([&] {
+                for (QWidget* window : windows)
+                    if (!ownedBy(window, owner) || (managed && !screen::above(window, owner))) return false;
+                return true;
+            });
+        };
+
+        // The charts of the closed profile window are kept above the analysis window.
+        QVERIFY(bringToFront(w, &probe));
+        QVERIFY(bringToFront(main, &probe));
+        QVERIFY(keptAbove(charts, w));
+        QVERIFY(keptAbove({w}, main));
+
+        // Shown again, the profile window has them back, above it.
+        profile->show();
+        QVERIFY(QTest::qWaitForWindowExposed(profile));
+        QVERIFY(bringToFront(main, &probe));
+        QVERIFY(keptAbove(charts, profile));
+        QVERIFY(keptAbove({profile}, w));
+
+        // The profile window and the analysis window closed: the charts and the 3-D window are kept above
+        // the main window.
+        profile->close();
+        w->close();
+        QVERIFY(bringToFront(main, &probe));
+        QVERIFY(keptAbove(charts + QList<QWidget*>{threeD}, main));
     }
 
     // A message box with a short text is wide enough for the window manager's title bar to show its
