@@ -8,6 +8,7 @@
 #include "analysis/ui/ProfileWindows.h"
 #include "app/StartUp.h"
 #include "charts/SurfaceChart.h"
+#include "confocal/ui/ProgressWindows.h"
 #include "confocal/ui/ThreeDWindow.h"
 #include "shell/DialogService.h"
 #include "shell/NewFolderDialog.h"
@@ -305,6 +306,59 @@ private slots:
         w->close();
         QVERIFY(bringToFront(main, &probe));
         QVERIFY(keptAbove(charts + QList<QWidget*>{threeD}, main));
+    }
+
+    // The progress windows stand in the middle of the screen at their outer sizes, whatever their caption
+    // says: the caption is drawn inside and widens nothing.
+    void progressWindowsAtTheirSizesInTheMiddle() {
+        Started s(folder_.path());
+        MainWindow* main = s.main();
+        const struct {
+            std::function<shell::ProgressWindow*()> make;
+            const char* caption;
+            QSize smallest, largest; // outer sizes, frame included
+        } cases[] = {
+            {[&] { return new RunProgressWindow(main); }, "Running...", {462, 67}, {462, 67}},
+            {[&] { return new RunProgressWindow(main); },
+             "Loading parameters,please wait",
+             {462, 67},
+             {462, 67}},
+            {[&] { return new confocal::DataCheckWindow(main); },
+             "Zendral -Checking Data",
+             {225, 84},
+             {227, 88}},
+            {[&] { return new confocal::LoadingWindow(main); }, "Zendral -Loading-", {225, 60}, {227, 64}},
+            {[&] { return new confocal::LoadingWindow(main); },
+             "Orvane -Loading Laser- 184/400",
+             {225, 60},
+             {227, 64}},
+            {[&] { return new confocal::ConvolutionWindow(main); },
+             "Zendral -Progress-",
+             {0, 0},
+             {10000, 10000}},
+        };
+        const bool managed = screen::windowManagerRuns();
+        const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+        for (const auto& c : cases) {
+            std::unique_ptr<shell::ProgressWindow> window(c.make());
+            window->setWindowTitle(QString::fromUtf8(c.caption));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            // Framed by the window manager, when one runs.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !managed || screen::outermost(window.get()) != window->winId(); }));
+            const QRect outer = screen::outerGeometry(window.get());
+            const QString where = QStringLiteral("%1: %2x%3 at %4,%5")
+                                      .arg(c.caption)
+                                      .arg(outer.width())
+                                      .arg(outer.height())
+                                      .arg(outer.x())
+                                      .arg(outer.y());
+            QVERIFY2(outer.width() >= c.smallest.width() && outer.width() <= c.largest.width() &&
+                         outer.height() >= c.smallest.height() && outer.height() <= c.largest.height(),
+                     qPrintable(where));
+            QVERIFY2((outer.center() - middle).manhattanLength() <= 2, qPrintable(where));
+        }
     }
 
     // A message box with a short text is wide enough for the window manager's title bar to show its

@@ -20,13 +20,13 @@ inline bool ownedBy(const QWidget* window, const QWidget* owner) {
     return window && owner && zendral::shell::transientFor(window) == owner->window()->winId();
 }
 
-// Whether a window asks for no border icons: the window manager may move it, nothing else, and draws a
-// border and no title bar.
+// Whether a window asks for no border icons: the window manager may move it, nothing else, and draws
+// nothing around it (the window draws its border and caption itself).
 inline bool noBorderIcons(const QWidget* window) {
     using zendral::shell::MotifHints;
     const auto hints = zendral::shell::motifHints(window);
     return hints && hints->flags == (MotifHints::HasFunctions | MotifHints::HasDecorations) &&
-           hints->functions == MotifHints::Move && hints->decorations == MotifHints::Border;
+           hints->functions == MotifHints::Move && hints->decorations == 0;
 }
 
 // Whether a window asks for a close box and no other border icon.
