@@ -4,6 +4,7 @@
 #include "app/Wiring.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "shell/Computation.h"
 #include "simulation/ui/MainWindow.h"
 
 namespace zendral::app {
@@ -19,6 +20,7 @@ bool AutomaticRun::before(simulation::MainWindow& main) {
         host.params = &context_.simulation.params;
         confocal::LaserParametersWindow laser(std::move(host), &main);
         context_.windows.record(&laser, "Form11");
+        const shell::Computation::Question question;
         laser.exec();
     }
     shell::FileDialogState& dialog = main.saveDialog;

@@ -1,5 +1,6 @@
 #include "shell/ProgressWindow.h"
 
+#include "shell/WindowPicture.h"
 #include "shell/WindowSystem.h"
 
 #include <QEvent>
@@ -76,6 +77,10 @@ bool ProgressWindow::event(QEvent* event) {
         // Moved, nothing else; nothing drawn around it. (Qt, for a window with a caption and no border
         // icon, names the functions only, and a window manager then draws every decoration.)
         setMotifHints(this, {MotifHints::HasFunctions | MotifHints::HasDecorations, MotifHints::Move, 0});
+        // Whole on the screen the moment it gets there, before the work it follows goes on.
+        keepPictureAsBackground(this);
+    } else if (event->type() == QEvent::Hide) {
+        dropBackgroundPicture(this);
     }
     return QDialog::event(event);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QSysInfo>
@@ -72,7 +73,89 @@ bool findTarget(xcb_connection_t* c, QWidget* window, PictureTarget& target) {
     return true;
 }
 
+// The pixmaps that are the backgrounds of the windows shown with keepPictureAsBackground, by window.
+struct Background {
+    xcb_window_t window = 0;
+    xcb_pixmap_t pixmap = 0;
+    xcb_gcontext_t gc = 0;
+    QSize size;
+};
+
+QHash<const QWidget*, Background>& backgrounds() {
+    static QHash<const QWidget*, Background> all;
+    return all;
+}
+
+// The window's picture as it is now: the part within `part` (in the window's pixels).
+const QImage& pictureOf(QWidget* window, const QRect& part) {
+    static QImage picture;
+    if (picture.size() != part.size()) picture = QImage(part.size(), QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatioF();
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(window->palette().window().color());
+    const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+    window->render(&picture, QPoint(), QRegion(logical.toAlignedRect()));
+    return picture;
+}
+
+// Puts a picture at `at` into a window or a pixmap of that depth, in bands of rows: a request holds at
+// most the server's maximum length.
+void put(xcb_connection_t* c, xcb_drawable_t into, xcb_gcontext_t gc, std::uint8_t depth,
+         const QImage& picture, QPoint at) {
+    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int rowBytes = static_cast<int>(picture.bytesPerLine());
+    const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(rowBytes)));
+    for (int top = 0; top < picture.height(); top += bandRows) {
+        const int rows = std::min(bandRows, picture.height() - top);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, into, gc, static_cast<std::uint16_t>(picture.width()),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(at.x()),
+                      static_cast<std::int16_t>(at.y() + top), 0, depth,
+                      static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
+    }
+}
+
 } // namespace
+
+void keepPictureAsBackground(QWidget* window) {
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t id = x11::windowOf(window);
+    if (!c || id == 0) return;
+    dropBackgroundPicture(window);
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), std::free);
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), std::free);
+    if (!attributes || !geometry || !fitsRGB32(c, geometry->depth, attributes->visual)) return;
+    // The window's size as Qt shows it, which the server may not know yet.
+    const QSize size = window->size() * window->devicePixelRatio();
+    if (size.isEmpty()) return;
+    Background b{id, xcb_generate_id(c), xcb_generate_id(c), size};
+    xcb_create_pixmap(c, geometry->depth, b.pixmap, id, static_cast<std::uint16_t>(size.width()),
+                      static_cast<std::uint16_t>(size.height()));
+    xcb_create_gc(c, b.gc, b.pixmap, 0, nullptr);
+    put(c, b.pixmap, b.gc, geometry->depth, pictureOf(window, QRect(QPoint(), size)), QPoint());
+    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &b.pixmap);
+    xcb_flush(c);
+    if (!backgrounds().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { backgrounds().remove(window); });
+    backgrounds().insert(window, b);
+}
+
+void dropBackgroundPicture(QWidget* window) {
+    const auto it = backgrounds().find(window);
+    if (it == backgrounds().end()) return;
+    const Background b = *it;
+    backgrounds().erase(it);
+    xcb_connection_t* c = x11::connection();
+    if (!c) return;
+    if (x11::windowOf(window) == b.window) {
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(c, b.window, XCB_CW_BACK_PIXMAP, &none);
+    }
+    xcb_free_gc(c, b.gc);
+    xcb_free_pixmap(c, b.pixmap);
+    xcb_flush(c);
+}
 
 PictureTarget::~PictureTarget() {
     if (gc == 0) return;
@@ -88,24 +171,17 @@ bool putPicture(QWidget* window, PictureTarget& target, const QRect& area) {
     const QRect part = area.isNull() ? QRect(QPoint(), target.size) : area & QRect(QPoint(), target.size);
     if (part.isEmpty()) return true;
 
-    static QImage picture;
-    if (picture.size() != part.size()) picture = QImage(part.size(), QImage::Format_RGB32);
-    const qreal ratio = window->devicePixelRatioF();
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(window->palette().window().color());
-    const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-    window->render(&picture, QPoint(), QRegion(logical.toAlignedRect()));
-
-    // A request holds at most the server's maximum length: the picture goes in bands of rows.
-    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
-    const int rowBytes = static_cast<int>(picture.bytesPerLine());
-    const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(rowBytes)));
-    for (int top = 0; top < picture.height(); top += bandRows) {
-        const int rows = std::min(bandRows, picture.height() - top);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.id, target.gc,
-                      static_cast<std::uint16_t>(picture.width()), static_cast<std::uint16_t>(rows),
-                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y() + top), 0,
-                      target.depth, static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
+    const QImage& picture = pictureOf(window, part);
+    // A window whose background is its picture: the picture goes there, and from there onto the screen.
+    const auto background = backgrounds().constFind(window);
+    if (background != backgrounds().constEnd() && background->window == target.id &&
+        background->size == target.size) {
+        put(c, background->pixmap, background->gc, target.depth, picture, part.topLeft());
+        xcb_clear_area(c, 0, target.id, static_cast<std::int16_t>(part.x()),
+                       static_cast<std::int16_t>(part.y()), static_cast<std::uint16_t>(part.width()),
+                       static_cast<std::uint16_t>(part.height()));
+    } else {
+        put(c, target.id, target.gc, target.depth, picture, part.topLeft());
     }
     xcb_flush(c);
     return true;

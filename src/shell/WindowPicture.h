@@ -36,6 +36,14 @@ struct PictureTarget {
 // mapped in time, a visual the picture does not fit.
 bool putPicture(QWidget* window, PictureTarget& target, const QRect& area = QRect());
 
+// A window about to be shown that must be whole on the screen the moment it gets there (a progress
+// window): its picture becomes the background of its X window, which the X server paints wherever the
+// window is mapped or uncovered, before it carries out any other request. The pictures put into the window
+// afterwards go into that background too, so that it is never older than what the window shows, until
+// dropBackgroundPicture (when it hides).
+void keepPictureAsBackground(QWidget* window);
+void dropBackgroundPicture(QWidget* window);
+
 // Puts a window's picture on the screen again where it stands, as it is now: all of it, or the part
 // within `area` (in the window's pixels), and, unless told not to, the native windows inside it there
 // (the 3-D charts).

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -60,9 +61,20 @@ QHash<const QWidget*, QPointer<QWidget>>& owners() {
 }
 
 struct Hidden {
-    HiddenWindow window;
+    ScreenPlace place;
     QElapsedTimer since;
 };
+
+// The window manager's frame around each top-level window's X window, as it was when the window last
+// came on the screen.
+struct Framed {
+    xcb_window_t window = 0, outer = 0;
+};
+
+QHash<const QWidget*, Framed>& frames() {
+    static QHash<const QWidget*, Framed> all;
+    return all;
+}
 
 std::vector<Hidden>& hiddenFrames() {
     static std::vector<Hidden> frames;
@@ -133,7 +145,10 @@ class Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched->isWindowType()) {
-            // A window on the screen, perhaps with an X window made anew.
+            // A window on the screen, perhaps with an X window made anew, perhaps in a new frame.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowHandle() == watched && static_cast<QWindow*>(watched)->isExposed())
+                    noteFrame(window);
             makeAllTransient();
             return false;
         }
@@ -144,12 +159,12 @@ public:
             makeTransient(widget, true);
             makeAllTransient(); // the windows it owns go back to it
         } else if (event->type() == QEvent::Hide) {
-            auto& frames = hiddenFrames();
-            frames.erase(std::remove_if(frames.begin(), frames.end(),
+            auto& hidden = hiddenFrames();
+            hidden.erase(std::remove_if(hidden.begin(), hidden.end(),
                                         [](const Hidden& h) { return h.since.elapsed() > 5000; }),
-                         frames.end());
-            frames.push_back({{widget->frameGeometry(), x11::windowOf(widget)}, {}});
-            frames.back().since.start();
+                         hidden.end());
+            hidden.push_back({placeOf(widget), {}});
+            hidden.back().since.start();
             makeAllTransient(); // the windows it owns are kept above the next owner shown
         }
         return false;
@@ -194,10 +209,30 @@ void setOwner(QWidget* window, QWidget* owner) {
     owners().insert(window, owner);
 }
 
-QList<HiddenWindow> recentlyHidden(int milliseconds) {
-    QList<HiddenWindow> windows;
+ScreenPlace placeOf(const QWidget* window) {
+    ScreenPlace place{window->frameGeometry(), x11::windowOf(window), 0};
+    const Framed framed = frames().value(window);
+    xcb_connection_t* c = x11::connection();
+    if (framed.window == place.window)
+        place.outer = framed.outer;
+    else if (c && place.window != 0)
+        place.outer = x11::outermost(c, place.window); // before the window manager lets go of it
+    return place;
+}
+
+void noteFrame(QWidget* window) {
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t id = x11::windowOf(window);
+    if (!c || id == 0) return;
+    if (!frames().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { frames().remove(window); });
+    frames().insert(window, {id, x11::outermost(c, id)});
+}
+
+QList<ScreenPlace> recentlyHidden(int milliseconds) {
+    QList<ScreenPlace> windows;
     for (const Hidden& h : hiddenFrames())
-        if (h.since.elapsed() <= milliseconds) windows.append(h.window);
+        if (h.since.elapsed() <= milliseconds) windows.append(h.place);
     return windows;
 }
 

@@ -1,3 +1,4 @@
+#include "../support/MapPictures.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/WindowManagerHints.h"
 #include "../support/XInput.h"
@@ -8,8 +9,11 @@
 #include "analysis/ui/ProfileWindows.h"
 #include "app/StartUp.h"
 #include "charts/SurfaceChart.h"
+#include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ProgressWindows.h"
+#include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "shell/Computation.h"
 #include "shell/DialogService.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/PaintNow.h"
@@ -18,7 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -53,6 +60,112 @@ bool bringToFront(QWidget* window, QWidget* probe) {
     window->raise();
     return QTest::qWaitFor([&] { return screen::above(window, probe); });
 }
+
+// What the program's windows draw in a part of the screen, laid over each other as they stand there, and
+// which of its pixels that tells (not a window manager's frame, nor a native window inside a window, such
+// as a 3-D chart's, which draws itself).
+struct Expected {
+    QImage image;
+    QList<bool> known;
+};
+
+Expected drawnAt(const QRect& place, const QWidget* except) {
+    Expected expected{QImage(place.size(), QImage::Format_RGB32),
+                      QList<bool>(place.width() * place.height())};
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != except && screen::outerGeometry(window).intersects(place))
+            windows.append(window);
+    std::sort(windows.begin(), windows.end(),
+              [](QWidget* a, QWidget* b) { return screen::stackingIndex(a) < screen::stackingIndex(b); });
+    QPainter painter(&expected.image);
+    auto mark = [&](const QRect& onScreen, bool known) {
+        const QRect part = (onScreen & place).translated(-place.topLeft());
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                expected.known[y * place.width() + x] = known;
+    };
+    for (QWidget* window : windows) {
+        const QRect client = screen::clientGeometry(window);
+        mark(screen::outerGeometry(window), false);
+        const QRect part = client & place;
+        if (part.isEmpty()) continue;
+        painter.drawPixmap(part.topLeft() - place.topLeft(),
+                           window->grab(part.translated(-client.topLeft())));
+        mark(part, true);
+        for (const QWindow* child : QGuiApplication::allWindows())
+            if (child->parent() == window->windowHandle() && child->isVisible())
+                mark(QRect(child->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()) + client.topLeft(),
+                           child->size()),
+                     false);
+    }
+    return expected;
+}
+
+// The windows that close while the program holds the screen (a computation, or a handler that goes on
+// to one), each checked the moment it has closed, the program's own handling of it done: where it stood,
+// the screen must show what the program's windows left there draw, not what the closed one showed.
+class ClosingWatch : public QObject {
+public:
+    ClosingWatch() { qApp->installEventFilter(this); }
+    ~ClosingWatch() override { qApp->removeEventFilter(this); }
+
+    bool holding = false; // set by the test while a handler that holds the screen runs
+    int checked = 0;
+    QStringList faults;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Told of every window shown, it watches each one for its own hiding: a window's own filters come
+        // after all of the application's.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowType() != Qt::Popup &&
+                widget->windowType() != Qt::ToolTip)
+                widget->installEventFilter(&hides_);
+        }
+        return false;
+    }
+
+private:
+    class Hides : public QObject {
+    public:
+        explicit Hides(ClosingWatch& watch)
+            : watch_(watch) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && (watch_.holding || zendral::shell::Computation::running()))
+                watch_.check(static_cast<QWidget*>(watched));
+            return false;
+        }
+
+    private:
+        ClosingWatch& watch_;
+    };
+
+    void check(QWidget* closed) {
+        const QRect place = closed->frameGeometry() & QGuiApplication::primaryScreen()->geometry();
+        const Expected expected = drawnAt(place, closed);
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        qsizetype same = 0, known = 0;
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                if (expected.known[y * place.width() + x]) {
+                    ++known;
+                    same += shown.pixel(x, y) == expected.image.pixel(x, y);
+                }
+        if (known * 2 < qsizetype(place.width()) * place.height()) return; // hardly any of the program's
+        ++checked;
+        if (same < known * 97 / 100)
+            faults.append(QStringLiteral("\"%1\" closed: %2 of %3 pixels as the windows there draw")
+                              .arg(closed->windowTitle())
+                              .arg(same)
+                              .arg(known));
+    }
+
+    Hides hides_{*this};
+};
 
 } // namespace
 
@@ -359,6 +472,103 @@ private slots:
                      qPrintable(where));
             QVERIFY2((outer.center() - middle).manhattanLength() <= 2, qPrintable(where));
         }
+    }
+
+    // While a computation holds the screen, a progress window is whole from the moment it reaches the
+    // screen, and what a window that closes uncovers is painted before the work goes on: an automatic run
+    // from "Run" through "Set 0" to the laser scan, then a laser scan from the laser window.
+    void computationsLeaveNoBlankOrStalePatches() {
+        Started s(folder_.path());
+        s.smallGrid();
+        s.context.simulation.params.Nt = 8;
+        MainWindow* main = s.main();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        // Where the progress windows stood, and their captions' colour.
+        QList<QRect> progressPlaces;
+        QColor caption;
+        shell::paintObserver() = [&](QWidget* window) {
+            auto* progress = qobject_cast<shell::ProgressWindow*>(window);
+            if (!progress) return;
+            const QRect place = screen::outerGeometry(progress);
+            if (!progressPlaces.contains(place)) progressPlaces.append(place);
+            caption = progress->captionLabel()->palette().color(QPalette::Window);
+        };
+        MapPictures mapped;
+        ClosingWatch closings;
+
+        main->autoBox->setChecked(true);
+        QTimer::singleShot(0, this, [&] {
+            s.context.windows.latest<confocal::LaserParametersWindow>()->doneButton->click();
+        });
+        dialogs_->answer(folder_.filePath("auto"));
+        closings.holding = true;
+        main->runButton->click();
+        closings.holding = false;
+        QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.join('|')));
+        QVERIFY(!main->autoBox->isChecked());
+
+        // The result's chart closed, the laser window's "Done" asks for the name in Qt's own dialog.
+        s.context.windows.latest<confocal::ResultChartWindow>()->close();
+        delete dialogs_;
+        dialogs_ = nullptr;
+        s.context.windows.latest<confocal::ThreeDWindow>()->openLaser();
+        auto* laser = s.context.windows.latest<confocal::LaserParametersWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(laser));
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&, poll] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+            poll->deleteLater();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText("manual"); // in the working folder
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        poll->start(10);
+        closings.holding = true;
+        laser->doneButton->click();
+        closings.holding = false;
+        QVERIFY(QFile::exists(folder_.filePath("manual.bmp")));
+        shell::paintObserver() = nullptr;
+        mapped.stop();
+
+        // The run's, the data check's and the laser scans' windows, each whole when it came: its caption
+        // drawn across its top, its body silver.
+        QList<QRect> whole;
+        QStringList blank;
+        for (const MapPictures::Picture& picture : mapped.pictures()) {
+            if (!progressPlaces.contains(picture.place)) continue;
+            const QImage& image = picture.image;
+            qsizetype captionPixels = 0, silverPixels = 0, captionAll = 0, bodyAll = 0;
+            for (int y = 3; y < image.height() - 3; ++y)
+                for (int x = 3; x < image.width() - 3; ++x) {
+                    const QColor colour = image.pixelColor(x, y);
+                    if (y < 12) {
+                        ++captionAll;
+                        captionPixels += colour == caption;
+                    } else if (y > 24) {
+                        ++bodyAll;
+                        silverPixels += colour == QColor(0xC0, 0xC0, 0xC0);
+                    }
+                }
+            if (captionPixels * 10 >= captionAll * 6 && silverPixels * 10 >= bodyAll * 2)
+                whole.append(picture.place);
+            else
+                blank.append(QStringLiteral("%1x%2 at %3,%4: caption %5/%6, silver %7/%8")
+                                 .arg(picture.place.width())
+                                 .arg(picture.place.height())
+                                 .arg(picture.place.x())
+                                 .arg(picture.place.y())
+                                 .arg(captionPixels)
+                                 .arg(captionAll)
+                                 .arg(silverPixels)
+                                 .arg(bodyAll));
+        }
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(" | ")));
+        for (const QRect& place : progressPlaces)
+            QVERIFY2(whole.contains(place), "a progress window's coming unseen");
+        // The laser windows, the save dialog, the run's, the data check's and the laser scans' windows
+        // closed.
+        QVERIFY2(closings.faults.isEmpty(), qPrintable(closings.faults.join(" | ")));
+        QVERIFY2(closings.checked >= 9, qPrintable(QString::number(closings.checked)));
     }
 
     // A message box with a short text is wide enough for the window manager's title bar to show its

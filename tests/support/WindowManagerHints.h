@@ -96,6 +96,20 @@ inline bool windowManagerRuns() {
     return check && xcb_get_property_value_length(check.get()) == 4;
 }
 
+// The window's own place and size on the screen as the X server has them (what Qt holds may be older).
+inline QRect clientGeometry(const QWidget* window) {
+    const xcb_window_t id = static_cast<xcb_window_t>(window->window()->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(connection(), xcb_translate_coordinates(connection(), id, root, 0, 0),
+                                        nullptr),
+        std::free);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), id), nullptr), std::free);
+    if (!place || !g) return QRect();
+    return QRect(place->dst_x, place->dst_y, g->width, g->height);
+}
+
 // The window's place and size on the screen with everything drawn around it: its frame, or itself.
 inline QRect outerGeometry(const QWidget* window) {
     const xcb_window_t id = outermost(window);
