@@ -130,9 +130,9 @@ void makeTransient(QWidget* window, bool again) {
     else
         xcb_delete_property(c, hint.window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(c);
-    // An owner made anew or shown again came on the screen above the windows it owns, and a window whose
-    // owner was closed may stand below the one it is now kept above: they go above it.
-    if (before.owner != 0 && before.owner != hint.owner && hint.owner != 0) window->raise();
+    // An owner made anew or shown again came on the screen above the windows it owns: they go above it.
+    // (A window whose owner was closed goes above the next owner with it, when that comes to the front.)
+    if (before.owner != 0 && before.owner != hint.owner && owner == ownerOf(window)) window->raise();
 }
 
 // The hints of every shown owned window, after a window came on the screen or left it.
