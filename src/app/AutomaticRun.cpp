@@ -3,6 +3,7 @@
 #include "analysis/ui/AnalysisWindow.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
+#include "shell/Computation.h"
 #include "simulation/ui/MainWindow.h"
 
 namespace zendral::app {
@@ -18,6 +19,7 @@ bool AutomaticRun::before(simulation::MainWindow& main) {
         host.params = &context_.simulation.params;
         confocal::LaserParametersWindow laser(std::move(host), &main);
         context_.windows.record(&laser, "Form11");
+        const shell::Computation::Question question;
         laser.exec();
     }
     shell::FileDialogState& dialog = main.saveDialog;

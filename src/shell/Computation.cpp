@@ -1,6 +1,6 @@
 #include "shell/Computation.h"
 
-#include "shell/PaintNow.h"
+#include "shell/WindowPicture.h"
 #include "shell/WindowSystem.h"
 #include "shell/X11.h"
 
@@ -61,7 +61,7 @@ struct Held {
     // while a computation runs: Qt's own connection is read only by the event loop.
     xcb_connection_t* watch = nullptr;
     std::vector<xcb_window_t> watched;
-    QPointer<QObject> showWatcher;
+    QPointer<QObject> watcher;
 };
 
 Held& held() {
@@ -161,27 +161,72 @@ void watchExposures(const QWidget* window) {
     if (!h.watch || !window->testAttribute(Qt::WA_WState_Created)) return;
     std::vector<xcb_window_t> ids{x11::windowOf(window)};
     for (const QWindow* child : x11::nativeChildren(window))
-        ids.push_back(static_cast<xcb_window_t>(child->winId()));
+        ids.push_back(x11::windowOf(child));
     const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
     for (const xcb_window_t id : ids) {
-        if (std::find(h.watched.begin(), h.watched.end(), id) != h.watched.end()) continue;
+        if (id == 0 || std::find(h.watched.begin(), h.watched.end(), id) != h.watched.end()) continue;
         xcb_change_window_attributes(h.watch, id, XCB_CW_EVENT_MASK, &mask);
         h.watched.push_back(id);
     }
     xcb_flush(h.watch);
 }
 
-// A window shown while a computation runs is painted as soon as it is on the screen.
-class ShowWatcher : public QObject {
+// Whether the window manager has taken a hidden window off the screen: it has given the window back to
+// the root window (or the window is gone), and the frame it held it in is gone or no longer mapped.
+bool offTheScreen(xcb_connection_t* c, const ScreenPlace& place) {
+    const x11::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, place.window), nullptr), std::free);
+    if (tree && tree->parent != tree->root) return false;
+    if (place.outer == 0 || place.outer == place.window) return true;
+    const x11::Reply<xcb_get_window_attributes_reply_t> frame(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, place.outer), nullptr), std::free);
+    return !frame || frame->map_state != XCB_MAP_STATE_VIEWABLE;
+}
+
+// The windows that hidden windows uncovered. They are painted once the window manager has taken the hidden
+// ones off the screen (a quarter of a second at most); a window manager slower than that uncovers them
+// while the computation watches for exposures.
+void paintUncovered(const QList<ScreenPlace>& hidden) {
+    if (hidden.isEmpty()) return;
+    xcb_connection_t* c = x11::connection();
+    if (c) {
+        QElapsedTimer waited;
+        waited.start();
+        for (const ScreenPlace& h : hidden)
+            while (h.window != 0 && !offTheScreen(c, h) && waited.elapsed() < 250)
+                QThread::usleep(500);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        QRect client = window->geometry();
+        if (c && x11::windowOf(window) != 0) client.moveTopLeft(x11::placeOnScreen(c, x11::windowOf(window)));
+        QRect uncovered;
+        for (const ScreenPlace& h : hidden)
+            uncovered |= h.frame & client;
+        if (uncovered.isEmpty()) continue;
+        const qreal ratio = window->devicePixelRatioF();
+        const QRect inWindow = uncovered.translated(-client.topLeft());
+        repaintNow(window, QRect(inWindow.topLeft() * ratio, inWindow.size() * ratio));
+    }
+}
+
+// While a computation runs: a window shown is painted as soon as it is on the screen, and what a window
+// hidden uncovered is painted before the computation goes on.
+class Watcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShowToParent && watched->isWidgetType() && held().questions == 0) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->windowType() != Qt::Popup) {
-                // Painted once it is on the screen, then repainted where it is exposed.
-                repaintNow(widget);
-                watchExposures(widget);
-            }
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isWindow() || type == Qt::Popup || type == Qt::ToolTip) return false;
+        if (event->type() == QEvent::ShowToParent && held().questions == 0) {
+            // Painted once it is on the screen, then repainted where it is exposed.
+            repaintNow(widget);
+            noteFrame(widget);
+            watchExposures(widget);
+        } else if (event->type() == QEvent::Hide) {
+            // Also at the end of a question: the dialog's event loop paints nothing after it.
+            paintUncovered({placeOf(widget)});
         }
         return false;
     }
@@ -198,15 +243,15 @@ void startWatching() {
     }
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) watchExposures(window);
-    auto* watcher = new ShowWatcher;
+    auto* watcher = new Watcher;
     watcher->setParent(qApp);
     qApp->installEventFilter(watcher);
-    h.showWatcher = watcher;
+    h.watcher = watcher;
 }
 
 void stopWatching() {
     Held& h = held();
-    delete h.showWatcher.data();
+    delete h.watcher.data();
     if (!h.watch) return;
     const std::uint32_t none = 0;
     for (const xcb_window_t id : h.watched)
@@ -215,40 +260,6 @@ void stopWatching() {
     xcb_flush(h.watch);
     while (xcb_generic_event_t* event = xcb_poll_for_event(h.watch))
         std::free(event);
-}
-
-// Whether the window manager has taken a hidden window off the screen: it has given it back to the root
-// window, or the window is gone.
-bool offTheScreen(xcb_connection_t* c, xcb_window_t window) {
-    const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
-                                                  std::free);
-    return !tree || tree->parent == tree->root;
-}
-
-// The windows that a window hidden just before uncovered. They are painted once the window manager has
-// taken the hidden one off the screen (a quarter of a second at most); a window manager slower than that
-// uncovers them while the computation watches for exposures.
-void paintUncovered() {
-    const QList<HiddenWindow> hidden = recentlyHidden(1000);
-    if (hidden.isEmpty()) return;
-    if (xcb_connection_t* c = x11::connection()) {
-        QElapsedTimer waited;
-        waited.start();
-        for (const HiddenWindow& h : hidden)
-            while (!offTheScreen(c, h.window) && waited.elapsed() < 250)
-                QThread::usleep(500);
-    }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) continue;
-        const QRect client = window->geometry();
-        QRect uncovered;
-        for (const HiddenWindow& h : hidden)
-            uncovered |= h.frame & client;
-        if (uncovered.isEmpty()) continue;
-        const qreal ratio = window->devicePixelRatioF();
-        const QRect inWindow = uncovered.translated(-client.topLeft());
-        repaintNow(window, QRect(inWindow.topLeft() * ratio, inWindow.size() * ratio));
-    }
 }
 
 } // namespace
@@ -261,7 +272,8 @@ Computation::Computation() {
         prepareGate(c);
         startWatching();
     }
-    paintUncovered();
+    // The windows hidden just before it (a dialog that closed).
+    paintUncovered(recentlyHidden(1000));
 }
 
 Computation::~Computation() {
@@ -309,7 +321,7 @@ void Computation::keepWindowsPainted() {
         if (const auto it = exposed.find(x11::windowOf(window)); it != exposed.end())
             repaintNow(window, it->second, false);
         for (QWindow* child : x11::nativeChildren(window))
-            if (exposed.count(static_cast<xcb_window_t>(child->winId())) > 0) repaintNow(child);
+            if (exposed.count(x11::windowOf(child)) > 0) repaintNow(child);
     }
 }
 

@@ -1,120 +1,13 @@
 #include "shell/PaintNow.h"
 
 #include "shell/Computation.h"
-#include "shell/X11.h"
+#include "shell/WindowPicture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QImage>
 #include <QPointer>
-#include <QRect>
-#include <QThread>
 #include <QWidget>
 
-#include <cstdlib>
-#include <memory>
-
 namespace zendral::shell {
-
-namespace {
-
-// How long a newly shown window is waited for until the window manager has mapped it.
-constexpr qint64 kMapWaitMilliseconds = 1000;
-
-using x11::Reply;
-
-// Whether an image of Format_RGB32 can be put as it is into a window of this depth and visual: a true
-// colour visual with 8 bits a channel, 32 bits a pixel, in the byte order of this machine.
-bool fitsRGB32(xcb_connection_t* c, std::uint8_t depth, xcb_visualid_t visual) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian) return false;
-    bool thirtyTwoBits = false;
-    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
-    if (!thirtyTwoBits) return false;
-    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
-        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
-            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-                if (v.data->visual_id == visual)
-                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
-                           v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
-    return false;
-}
-
-// What the first paint of a window learns of its X window, so that the paints after it go without a
-// round trip to the server.
-struct Target {
-    QPointer<QWidget> window;
-    xcb_window_t id = 0;
-    QSize size;
-    std::uint8_t depth = 0;
-    xcb_gcontext_t gc = 0;
-};
-
-// The window's X window once it is viewable and takes a picture of Format_RGB32 as it is. False when it
-// does not: not mapped in time, a visual the picture does not fit.
-bool findTarget(xcb_connection_t* c, QWidget* window, Target& target) {
-    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-    xcb_flush(c);
-    Reply<xcb_get_window_attributes_reply_t> attributes(nullptr, std::free);
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        attributes.reset(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-        if (!attributes) return false;
-        if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) break;
-        if (waited.elapsed() > kMapWaitMilliseconds) return false;
-        QThread::usleep(500);
-    }
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr),
-                                             std::free);
-    if (!geometry || !fitsRGB32(c, geometry->depth, attributes->visual)) return false;
-    if (target.gc != 0) xcb_free_gc(c, target.gc);
-    target.window = window;
-    target.id = id;
-    target.size = QSize(geometry->width, geometry->height);
-    target.depth = geometry->depth;
-    target.gc = xcb_generate_id(c);
-    xcb_create_gc(c, target.gc, id, 0, nullptr);
-    return true;
-}
-
-// Puts the window's picture into its X window: the whole picture, or the part of it within `area` (in the
-// window's pixels).
-bool putPicture(xcb_connection_t* c, QWidget* window, Target& target, const QRect& area = QRect()) {
-    const bool known = target.window == window && target.id == window->winId() &&
-                       target.size == window->size() * window->devicePixelRatio();
-    if (!known && !findTarget(c, window, target)) return false;
-    const QRect part = area.isNull() ? QRect(QPoint(), target.size) : area & QRect(QPoint(), target.size);
-    if (part.isEmpty()) return true;
-
-    static QImage picture;
-    if (picture.size() != part.size()) picture = QImage(part.size(), QImage::Format_RGB32);
-    const qreal ratio = window->devicePixelRatioF();
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(window->palette().window().color());
-    const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-    window->render(&picture, QPoint(), QRegion(logical.toAlignedRect()));
-
-    // A request holds at most the server's maximum length: the picture goes in bands of rows.
-    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
-    const int rowBytes = static_cast<int>(picture.bytesPerLine());
-    const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(rowBytes)));
-    for (int top = 0; top < picture.height(); top += bandRows) {
-        const int rows = std::min(bandRows, picture.height() - top);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.id, target.gc,
-                      static_cast<std::uint16_t>(picture.width()), static_cast<std::uint16_t>(rows),
-                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y() + top), 0,
-                      target.depth, static_cast<std::uint32_t>(rows * rowBytes), picture.constScanLine(top));
-    }
-    xcb_flush(c);
-    return true;
-}
-
-} // namespace
 
 std::function<void(QWidget*)>& paintObserver() {
     static std::function<void(QWidget*)> observer;
@@ -125,48 +18,10 @@ void paintNow(QWidget* window) {
     if (!window || !window->isVisible()) return;
     window->raise();
     // The window painted last: a progress window is painted again and again.
-    static Target target;
-    xcb_connection_t* c = x11::connection();
-    if (!c || !putPicture(c, window, target)) window->repaint();
+    static PictureTarget target;
+    if (!putPicture(window, target)) window->repaint();
     Computation::keepWindowsPainted();
     if (paintObserver()) paintObserver()(window);
-}
-
-void repaintNow(QWidget* window, const QRect& area, bool nativeChildren) {
-    if (!window || !window->isVisible()) return;
-    xcb_connection_t* c = x11::connection();
-    Target target;
-    if (!c || !putPicture(c, window, target, area)) window->repaint();
-    if (c && target.gc != 0) xcb_free_gc(c, target.gc);
-    if (!nativeChildren) return;
-    const qreal ratio = window->devicePixelRatioF();
-    for (QWindow* child : x11::nativeChildren(window)) {
-        const QRect place(child->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), child->size());
-        if (area.isNull() || area.intersects(QRect(place.topLeft() * ratio, place.size() * ratio)))
-            repaintNow(child);
-    }
-}
-
-void repaintNow(QWindow* child) {
-    if (!child || !child->isVisible()) return;
-    // A native window draws itself when asked to once the event loop has put it on the screen; until
-    // then it is blank, not what was on the screen before it.
-    if (child->isExposed()) {
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(child, &request);
-        return;
-    }
-    xcb_connection_t* c = x11::connection();
-    if (!c) return;
-    const auto id = static_cast<xcb_window_t>(child->winId());
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    const std::uint32_t white = 0xffffff;
-    xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &white);
-    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(child->width() * child->devicePixelRatio()),
-                              static_cast<std::uint16_t>(child->height() * child->devicePixelRatio())};
-    xcb_poly_fill_rectangle(c, id, gc, 1, &all);
-    xcb_free_gc(c, gc);
-    xcb_flush(c);
 }
 
 void paintProgress(QWidget* window, bool force) {

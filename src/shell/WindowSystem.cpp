@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -44,7 +45,7 @@ namespace {
 // The values of a window's property of 32-bit items, as the server holds it.
 std::vector<std::uint32_t> property32(const QWidget* window, xcb_atom_t name, xcb_atom_t type) {
     xcb_connection_t* c = x11::connection();
-    if (!c || !window || !window->window()->testAttribute(Qt::WA_WState_Created)) return {};
+    if (!c || !window || x11::windowOf(window) == 0) return {};
     const x11::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, x11::windowOf(window), name, type, 0, 16), nullptr),
         std::free);
@@ -60,9 +61,20 @@ QHash<const QWidget*, QPointer<QWidget>>& owners() {
 }
 
 struct Hidden {
-    HiddenWindow window;
+    ScreenPlace place;
     QElapsedTimer since;
 };
+
+// The window manager's frame around each top-level window's X window, as it was when the window last
+// came on the screen.
+struct Framed {
+    xcb_window_t window = 0, outer = 0;
+};
+
+QHash<const QWidget*, Framed>& frames() {
+    static QHash<const QWidget*, Framed> all;
+    return all;
+}
 
 std::vector<Hidden>& hiddenFrames() {
     static std::vector<Hidden> frames;
@@ -73,8 +85,17 @@ QWidget* ownerOf(const QWidget* window) {
     return window->parentWidget() ? window->parentWidget()->window() : owners().value(window).data();
 }
 
+// The window an owned window is kept above: its owner while that is shown, else the nearest shown window
+// further up the chain of owners (in the end the main window); none when none is shown.
+QWidget* shownOwnerOf(const QWidget* window) {
+    int steps = 0; // a chain of owners set by hand could close on itself
+    for (QWidget* owner = ownerOf(window); owner && steps < 64; owner = ownerOf(owner), ++steps)
+        if (owner->isVisible() && x11::windowOf(owner) != 0) return owner;
+    return nullptr;
+}
+
 // The hint each owned window was given last: its X window and its owner's, which Qt may make anew (a
-// window that gets an OpenGL drawing, for one).
+// window that gets an OpenGL drawing, for one) or take away (a window closed).
 struct Hint {
     xcb_window_t window = 0, owner = 0;
     bool operator==(const Hint& other) const { return window == other.window && owner == other.owner; }
@@ -87,36 +108,48 @@ QHash<const QWidget*, Hint>& hints() {
 
 // Qt tells the window manager which window a dialog belongs to, but not which window an owned window of
 // the ordinary kind belongs to: it even removes the hint whenever it shows one; nor does it tell again
-// when it makes a window's X window anew. The hint is set once Qt has shown the window (`again`), and
-// whenever the window's X window or its owner's has changed since.
+// when it makes a window's X window anew, nor when the owner is closed. The hint is set once Qt has shown
+// the window (`again`), and whenever the window's X window or the one it is kept above has changed since.
+// Only X windows that exist are named: asking Qt for one it has not would make it.
 void makeTransient(QWidget* window, bool again) {
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return;
-    QWidget* owner = ownerOf(window);
     xcb_connection_t* c = x11::connection();
-    if (!owner || !c || !window->testAttribute(Qt::WA_WState_Created)) return;
-    const Hint hint{x11::windowOf(window), x11::windowOf(owner)};
+    if (!c || !ownerOf(window) || !window->isVisible()) return;
+    const QWidget* owner = shownOwnerOf(window);
+    const Hint hint{x11::windowOf(window), owner ? x11::windowOf(owner) : 0};
+    if (hint.window == 0) return;
     const Hint before = hints().value(window);
     if (!again && before == hint) return;
     if (!hints().contains(window))
         QObject::connect(window, &QObject::destroyed, [window] { hints().remove(window); });
     hints().insert(window, hint);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, hint.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
-                        1, &hint.owner);
+    if (hint.owner != 0)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, hint.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &hint.owner);
+    else
+        xcb_delete_property(c, hint.window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(c);
-    // An owner made anew came on the screen above the windows it owns: they go above it again.
-    if (before.owner != 0 && before.owner != hint.owner) window->raise();
+    // An owner made anew or shown again came on the screen above the windows it owns: they go above it.
+    // (A window whose owner was closed goes above the next owner with it, when that comes to the front.)
+    if (before.owner != 0 && before.owner != hint.owner && owner == ownerOf(window)) window->raise();
+}
+
+// The hints of every shown owned window, after a window came on the screen or left it.
+void makeAllTransient() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) makeTransient(window, false);
 }
 
 class Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched->isWindowType()) {
-            // A window on the screen: its hint and those of the windows it owns are checked.
+            // A window on the screen, perhaps with an X window made anew, perhaps in a new frame.
             for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->isVisible() && (window->windowHandle() == watched ||
-                                            (ownerOf(window) && ownerOf(window)->windowHandle() == watched)))
-                    makeTransient(window, false);
+                if (window->windowHandle() == watched && static_cast<QWindow*>(watched)->isExposed())
+                    noteFrame(window);
+            makeAllTransient();
             return false;
         }
         if (!watched->isWidgetType()) return false;
@@ -124,13 +157,15 @@ public:
         if (!widget->isWindow()) return false;
         if (event->type() == QEvent::ShowToParent) {
             makeTransient(widget, true);
+            makeAllTransient(); // the windows it owns go back to it
         } else if (event->type() == QEvent::Hide) {
-            auto& frames = hiddenFrames();
-            frames.erase(std::remove_if(frames.begin(), frames.end(),
+            auto& hidden = hiddenFrames();
+            hidden.erase(std::remove_if(hidden.begin(), hidden.end(),
                                         [](const Hidden& h) { return h.since.elapsed() > 5000; }),
-                         frames.end());
-            frames.push_back({{widget->frameGeometry(), static_cast<std::uint32_t>(widget->winId())}, {}});
-            frames.back().since.start();
+                         hidden.end());
+            hidden.push_back({placeOf(widget), {}});
+            hidden.back().since.start();
+            makeAllTransient(); // the windows it owns are kept above the next owner shown
         }
         return false;
     }
@@ -147,7 +182,7 @@ std::optional<MotifHints> motifHints(const QWidget* window) {
 
 void setMotifHints(QWidget* window, const MotifHints& hints) {
     xcb_connection_t* c = x11::connection();
-    if (!c) return;
+    if (!c || x11::windowOf(window) == 0) return;
     const xcb_atom_t name = x11::atom("_MOTIF_WM_HINTS");
     // flags, functions, decorations, input mode, status
     const std::uint32_t values[5] = {hints.flags, hints.functions, hints.decorations, 0, 0};
@@ -174,10 +209,30 @@ void setOwner(QWidget* window, QWidget* owner) {
     owners().insert(window, owner);
 }
 
-QList<HiddenWindow> recentlyHidden(int milliseconds) {
-    QList<HiddenWindow> windows;
+ScreenPlace placeOf(const QWidget* window) {
+    ScreenPlace place{window->frameGeometry(), x11::windowOf(window), 0};
+    const Framed framed = frames().value(window);
+    xcb_connection_t* c = x11::connection();
+    if (framed.window == place.window)
+        place.outer = framed.outer;
+    else if (c && place.window != 0)
+        place.outer = x11::outermost(c, place.window); // before the window manager lets go of it
+    return place;
+}
+
+void noteFrame(QWidget* window) {
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t id = x11::windowOf(window);
+    if (!c || id == 0) return;
+    if (!frames().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { frames().remove(window); });
+    frames().insert(window, {id, x11::outermost(c, id)});
+}
+
+QList<ScreenPlace> recentlyHidden(int milliseconds) {
+    QList<ScreenPlace> windows;
     for (const Hidden& h : hiddenFrames())
-        if (h.since.elapsed() <= milliseconds) windows.append(h.window);
+        if (h.since.elapsed() <= milliseconds) windows.append(h.place);
     return windows;
 }
 

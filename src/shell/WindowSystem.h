@@ -38,17 +38,25 @@ std::uint32_t transientFor(const QWidget* window);
 
 // From here on, every window shown that has an owner is transient for its owner's window: the window
 // manager keeps it above its owner and brings it to the front with it. A window's owner is its parent
-// widget, or the window set with setOwner for a window made without one. Besides, the frames of the
-// top-level windows hidden are noted (see recentlyHidden).
+// widget, or the window set with setOwner for a window made without one; while the owner is closed, the
+// nearest owner further up that is shown. Besides, where the top-level windows stand on the screen is noted
+// (see placeOf, recentlyHidden).
 void keepOwnedWindowsAbove();
 void setOwner(QWidget* window, QWidget* owner);
 
-// The top-level windows hidden in the last `milliseconds`: their frames, in screen coordinates, and their
-// X windows.
-struct HiddenWindow {
+// Where a top-level window stands on the screen: its frame, in screen coordinates, its X window and the
+// window that holds it on the root window (the window manager's frame around it, as noted when it last
+// came on the screen, or the X window itself).
+struct ScreenPlace {
     QRect frame;
-    std::uint32_t window = 0;
+    std::uint32_t window = 0, outer = 0;
 };
-QList<HiddenWindow> recentlyHidden(int milliseconds);
+ScreenPlace placeOf(const QWidget* window);
+// Notes the frame around a window now on the screen. Done whenever a window comes on the screen through
+// the event loop; a computation, which holds the event loop, does it for the windows it shows.
+void noteFrame(QWidget* window);
+
+// The top-level windows hidden in the last `milliseconds`, where they stood.
+QList<ScreenPlace> recentlyHidden(int milliseconds);
 
 } // namespace zendral::shell

@@ -109,16 +109,22 @@ inline bool clickActs(QAbstractButton* box) {
     return acted;
 }
 
-// A press and a release of the space bar in the window of `widget`, for the widget that has the focus
-// there (65 is the space bar's key code under the X server's default keyboard map).
-inline void pressSpace(QWidget* widget) {
+// Key codes under the X server's default keyboard map.
+constexpr xcb_keycode_t kEscape = 9, kSpace = 65;
+
+// A press and a release of a key in the window of `widget`, for the widget that has the focus there.
+inline void pressKey(QWidget* widget, xcb_keycode_t key) {
     for (const bool press : {true, false}) {
         xcb_key_press_event_t e;
         std::memset(&e, 0, sizeof e);
         e.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-        e.detail = 65;
+        e.detail = key;
         send(widget, e);
     }
+}
+
+inline void pressSpace(QWidget* widget) {
+    pressKey(widget, kSpace);
 }
 
 } // namespace xinput

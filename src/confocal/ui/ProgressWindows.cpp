@@ -20,7 +20,7 @@ DataCheckWindow::DataCheckWindow(QWidget* owner)
     , label(new QLabel(body()))
     , bar(smoothBar(body())) {
     setWindowTitle(QStringLiteral("Zendral -Checking Data"));
-    setBodySize(219, 54);
+    setOuterSize(225, 84);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(label);
@@ -32,7 +32,7 @@ LoadingWindow::LoadingWindow(QWidget* owner)
     : shell::ProgressWindow(owner)
     , bar(smoothBar(body())) {
     setWindowTitle(QStringLiteral("Zendral -Loading-"));
-    setBodySize(219, 30);
+    setOuterSize(225, 60);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(6, 6, 6, 6);
@@ -60,9 +60,7 @@ ConvolutionWindow::ConvolutionWindow(QWidget* owner)
         top += 48;
     }
     label->setGeometry(240, 13, 60, 16);
-    // Above the middle of the screen, where the loading window of the view drawn next does not cover it.
     shell::centreOnScreen(this);
-    move(x(), y() - height() / 2 - 60);
 }
 
 } // namespace zendral::confocal

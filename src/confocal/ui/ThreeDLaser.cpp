@@ -99,6 +99,10 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
     const core::RegionalSettings& regional = context_.regional;
     const bool isAutomatic = !laser && automatic();
 
+    // The computation holds the event loop from here on; the save dialog is asked in it, so that what the
+    // dialog and the laser window uncover when they close is painted before the scan goes on.
+    const shell::Computation computation;
+
     // The output base name.
     QString base;
     if (laser) {
@@ -173,7 +177,6 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
         chart->chart->refresh();
         return charts::chartPictureBytes(chart->chart->chartImage(), base + QStringLiteral(".bmp"), "BMP");
     };
-    const shell::Computation computation;
     laserScan(in, context_.confocal.extremes, &progress);
     return true;
 }

@@ -287,9 +287,11 @@ void MainWindow::run() {
     const core::FolderLock lock(env.workingFolder);
     beginRun(session, env);
 
+    // The computation holds the event loop from here on; the questions of an automatic run are asked in it,
+    // so that what their windows uncover when they close is painted before the run goes on.
+    const shell::Computation computation;
     if (autoBox->isChecked() && context_.confocal.AutoRunFlag && !links_.beforeAutomaticRun(*this)) return;
 
-    const shell::Computation computation;
     WindowRunProgress progress(*this, context_.windows);
     performRun(session, env, progress);
 

@@ -11,7 +11,7 @@ RunProgressWindow::RunProgressWindow(QWidget* parent)
     : shell::ProgressWindow(parent)
     , bar(new shell::SmoothBar(body())) {
     setWindowTitle(QStringLiteral("Running..."));
-    setBodySize(454, 36); // 462 x 67 with the window's border and caption
+    setOuterSize(462, 67);
     shell::silverBackground(this);
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(6, 6, 6, 6);
