@@ -106,6 +106,23 @@ TEST(Statistics, TestSurfaceAndEmpty) {
     EXPECT_TRUE(std::isnan(empty.mean));
 }
 
+// Surfaces that lie wholly above or below zero: the extremes are the surface's own, not zero.
+TEST(Statistics, AwayFromZero) {
+    struct Case {
+        double offset, max, min, mean;
+    };
+    for (const Case& c : {Case{7.5, 1007.5, 7.5, 257.5}, Case{-2000, -1000, -2000, -1750}}) {
+        SurfaceSeries s;
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j)
+                s.addXYZ(i, 10.0 * i * j + c.offset, j);
+        const SurfaceStatistics st = statistics(s);
+        EXPECT_EQ(st.max, c.max) << c.offset;
+        EXPECT_EQ(st.min, c.min) << c.offset;
+        EXPECT_EQ(st.mean, c.mean) << c.offset;
+    }
+}
+
 TEST(Cuts, XCutOfTheTestSurface) {
     const SurfaceSeries s = testSurface();
     SurfaceSeries cut(SurfaceSeries::Grid::Regular);

@@ -86,6 +86,30 @@ TEST(Palette, BandsAgainstTheLargestValue) {
     EXPECT_FALSE(setcolor(10, kNaN).has_value());
 }
 
+// Each of the 68 bands, with a value in the middle of it (band K holds (K - 1)·M/68 < v <= K·M/68).
+TEST(Palette, EveryBandHasItsColour) {
+    // Band 1 first: blue to cyan, cyan to green, green to yellow, yellow to red.
+    const Rgb bands[68] = {
+        {0, 0, 255},   {0, 15, 255},  {0, 30, 255},  {0, 45, 255},  {0, 60, 255},  {0, 75, 255},
+        {0, 90, 255},  {0, 105, 255}, {0, 120, 255}, {0, 135, 255}, {0, 150, 255}, {0, 165, 255},
+        {0, 180, 255}, {0, 195, 255}, {0, 210, 255}, {0, 225, 255}, {0, 240, 255}, {0, 255, 255},
+        {0, 255, 235}, {0, 255, 220}, {0, 255, 205}, {0, 255, 190}, {0, 255, 175}, {0, 255, 150},
+        {0, 255, 135}, {0, 255, 120}, {0, 255, 105}, {0, 255, 90},  {0, 255, 75},  {0, 255, 60},
+        {0, 255, 45},  {0, 255, 30},  {0, 255, 15},  {0, 255, 0},   {15, 255, 0},  {30, 255, 0},
+        {45, 255, 0},  {60, 255, 0},  {75, 255, 0},  {90, 255, 0},  {105, 255, 0}, {120, 255, 0},
+        {135, 255, 0}, {150, 255, 0}, {165, 255, 0}, {170, 255, 0}, {195, 255, 0}, {210, 255, 0},
+        {225, 255, 0}, {240, 255, 0}, {255, 255, 0}, {255, 240, 0}, {255, 225, 0}, {255, 210, 0},
+        {255, 195, 0}, {255, 180, 0}, {255, 175, 0}, {255, 150, 0}, {255, 135, 0}, {255, 120, 0},
+        {255, 105, 0}, {255, 90, 0},  {255, 75, 0},  {255, 60, 0},  {255, 45, 0},  {255, 30, 0},
+        {255, 15, 0},  {255, 0, 0},
+    };
+    for (int K = 1; K <= 68; ++K) {
+        const auto colour = setcolor((K - 0.5) * 3, 68 * 3);
+        ASSERT_TRUE(colour.has_value()) << "band " << K;
+        EXPECT_EQ(*colour, bands[K - 1]) << "band " << K;
+    }
+}
+
 TEST(Transformations, FixedFunctionMatrices) {
     // A quarter turn about z (the axis is normalised first) takes x to y.
     const auto turned = apply(rotation(90, 0, 0, 2), 1, 0, 0);

@@ -132,15 +132,11 @@ TEST(IncludeRules, NoIncludeCycle) {
 // each other's parts, the lower one declares the narrow interface it needs and the upper one provides it,
 // or what they share goes into a unit below both.
 TEST(IncludeRules, NoCycleBetweenUnits) {
-    // PaintNow and Computation still need each other; a change under way parts them, and this exception
-    // goes when it is in.
-    const std::set<std::pair<std::string, std::string>> knownCycle = {
-        {"shell/PaintNow", "shell/Computation"}};
     auto unitOf = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
     std::map<std::string, std::set<std::string>> uses;
     for (const auto& [file, source] : sources())
         for (const std::string& header : source.project)
-            if (unitOf(header) != unitOf(file) && !knownCycle.count({unitOf(file), unitOf(header)}))
+            if (unitOf(header) != unitOf(file))
                 uses[unitOf(file)].insert(unitOf(header));
     expectNoCycle(uses, "unit");
 }
