@@ -136,8 +136,7 @@ TEST(IncludeRules, NoCycleBetweenUnits) {
     std::map<std::string, std::set<std::string>> uses;
     for (const auto& [file, source] : sources())
         for (const std::string& header : source.project)
-            if (unitOf(header) != unitOf(file))
-                uses[unitOf(file)].insert(unitOf(header));
+            if (unitOf(header) != unitOf(file)) uses[unitOf(file)].insert(unitOf(header));
     expectNoCycle(uses, "unit");
 }
 
