@@ -210,6 +210,17 @@ void paintUncovered(const QList<ScreenPlace>& hidden) {
     }
 }
 
+// The parts of the program's windows that the X server has uncovered until now, painted: once the
+// server has carried out every request sent so far, the exposures it made of them are on their way.
+void paintExposed() {
+    Held& h = held();
+    xcb_connection_t* c = x11::connection();
+    if (!c || !h.watch) return;
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::free(xcb_get_input_focus_reply(h.watch, xcb_get_input_focus(h.watch), nullptr));
+    Computation::keepWindowsPainted();
+}
+
 // While a computation runs: a window shown is painted as soon as it is on the screen, and what a window
 // hidden uncovered is painted before the computation goes on.
 class Watcher : public QObject {
@@ -225,8 +236,13 @@ public:
             noteFrame(widget);
             watchExposures(widget);
         } else if (event->type() == QEvent::Hide) {
-            // Also at the end of a question: the dialog's event loop paints nothing after it.
-            paintUncovered({placeOf(widget)});
+            // Also at the end of a question: the dialog's event loop paints nothing after it. A window
+            // the window manager leaves alone (a loading window, shown and hidden again and again) is off
+            // the screen at once: the X server tells what it uncovered, and nothing waits.
+            if (widget->windowFlags() & Qt::BypassWindowManagerHint)
+                paintExposed();
+            else
+                paintUncovered({placeOf(widget)});
         }
         return false;
     }

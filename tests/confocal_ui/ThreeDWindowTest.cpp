@@ -346,6 +346,37 @@ private slots:
                  10u * 6u); // K = Trunc(27/5) = 5
     }
 
+    // A drawn view is not drawn again when it is painted: the windows of a laser scan that close over it,
+    // and pictures taken of the window, show the surface's last picture, the same as a new drawing of the
+    // scene gives.
+    void drawnViewPaintedFromItsLastPicture() {
+        Started s(folder_.path(), 6, 40);
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        w->frameEdit->setText("4");
+        w->showFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitFor([&] { return w->view->drawings() > 0; }));
+        const int drawings = w->view->drawings();
+        const QImage before = w->view->grab().toImage();
+        w->openLaser();
+        auto* laser = s.context.windows.latest<LaserParametersWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(laser));
+        dialogs_->answer(folder_.filePath("over"));
+        laser->doneButton->click();
+        QVERIFY(QFile::exists(folder_.filePath("over.bmp")));
+        QTest::qWait(100);
+        QCOMPARE(w->view->drawings(), drawings);
+        const QImage after = w->view->grab().toImage();
+        QCOMPARE(w->view->drawings(), drawings);
+        // The same scene drawn anew.
+        w->view->setScene(Scene(w->view->scene()));
+        QVERIFY(QTest::qWaitFor([&] { return w->view->drawings() == drawings + 1; }));
+        const QImage anew = w->view->grab().toImage();
+        QCOMPARE(after, before);
+        QCOMPARE(anew, before);
+        QVERIFY(drawn(before));
+    }
+
     // While another instance's run writes into the series' folder, the laser scan is refused with a message
     // naming the folder, before it reads the frames' size or makes a file; its laser window stays open. A
     // frame file that cannot be read is named in the status line; the message box keeps the error's text.

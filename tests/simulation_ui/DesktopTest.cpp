@@ -457,9 +457,10 @@ private slots:
             window->setWindowTitle(QString::fromUtf8(c.caption));
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            // Framed by the window manager, when one runs.
+            // Framed by the window manager, when one runs and the window does not bypass it.
+            const bool framed = managed && !(window->windowFlags() & Qt::BypassWindowManagerHint);
             QVERIFY(QTest::qWaitFor(
-                [&] { return !managed || screen::outermost(window.get()) != window->winId(); }));
+                [&] { return !framed || screen::outermost(window.get()) != window->winId(); }));
             const QRect outer = screen::outerGeometry(window.get());
             const QString where = QStringLiteral("%1: %2x%3 at %4,%5")
                                       .arg(c.caption)

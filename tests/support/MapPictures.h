@@ -14,9 +14,9 @@
 #include <memory>
 
 // Pictures of the screen taken the moment a window reaches it: a thread of its own, on a connection of its
-// own, hears of every window mapped on the root window (a window manager's frame, or with none the window
-// itself) and takes the picture of its place while it holds the X server, so that nothing is drawn between
-// the window's coming and the picture; the program's event loop plays no part.
+// own, hears of every window mapped on the root window (a window manager's frame, or the window itself where
+// none frames it) and takes the picture of its place while it holds the X server, so that nothing is drawn
+// between the window's coming and the picture; the program's event loop plays no part.
 class MapPictures : public QThread {
 public:
     struct Picture {
@@ -58,7 +58,7 @@ protected:
             }
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-                if (map->event == root_ && !map->override_redirect) take(map->window);
+                if (map->event == root_) take(map->window);
             }
             std::free(event);
         }

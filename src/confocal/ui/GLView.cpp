@@ -31,19 +31,40 @@ public:
         format.setBlueBufferSize(8);
         format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
         setFormat(format);
+        // The framebuffer keeps the last picture between drawings, so that a window painted again (a
+        // window that closed over it, a picture of the window) shows it without the scene drawn anew.
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    }
+
+    // The scene changed: the next paint draws it.
+    void sceneChanged() {
+        drawn_ = false;
+        update();
     }
 
 protected:
+    // A new context or a new framebuffer (made at every resize) holds no picture yet.
     void initializeGL() override {
+        drawn_ = false;
         if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glShadeModel(GL_SMOOTH);
     }
     void resizeGL(int w, int h) override {
+        drawn_ = false;
         if (QOpenGLFunctions_1_1* gl = functions(context())) gl->glViewport(0, 0, w, h);
     }
-    void paintGL() override;
+    void paintGL() override {
+        // A point cloud takes the software renderer a good part of a second: the framebuffer's picture is
+        // drawn again only when it is not the scene's.
+        if (drawn_) return;
+        draw();
+        drawn_ = true;
+    }
 
 private:
+    void draw();
+
     GLView& view_;
+    bool drawn_ = false;
 };
 
 GLView::GLView(QWidget* parent)
@@ -58,7 +79,7 @@ GLView::GLView(QWidget* parent)
 void GLView::setScene(Scene scene) {
     scene_ = std::move(scene);
     hasScene_ = true;
-    if (surface_) surface_->update();
+    if (surface_) surface_->sceneChanged();
 }
 
 void GLView::showEvent(QShowEvent* event) {
@@ -78,7 +99,8 @@ void GLView::makeSurface() {
     surface_->show();
 }
 
-void GLView::Surface::paintGL() {
+void GLView::Surface::draw() {
+    ++view_.drawings_;
     const Scene& scene = view_.scene_;
     QOpenGLFunctions_1_1* gl = functions(context());
     if (!gl) return;

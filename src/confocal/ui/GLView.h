@@ -22,6 +22,9 @@ public:
     bool hasScene() const { return hasScene_; }
     // Whether the OpenGL surface has been made.
     bool surfaceMade() const { return surface_ != nullptr; }
+    // How many times a scene has been drawn into the surface: once per scene and size, however often the
+    // window is painted or its picture taken.
+    int drawings() const { return drawings_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,6 +37,7 @@ private:
     Surface* surface_ = nullptr;
     Scene scene_;
     bool hasScene_ = false;
+    int drawings_ = 0;
 };
 
 } // namespace zendral::confocal

@@ -31,6 +31,9 @@ DataCheckWindow::DataCheckWindow(QWidget* owner)
 LoadingWindow::LoadingWindow(QWidget* owner)
     : shell::ProgressWindow(owner)
     , bar(smoothBar(body())) {
+    // A laser scan shows one for a frame every 100 ms: the window manager, which takes its time to put a
+    // window on the screen and to take it off, is left out, so that neither waits for it.
+    setWindowFlag(Qt::BypassWindowManagerHint);
     setWindowTitle(QStringLiteral("Zendral -Loading-"));
     setOuterSize(225, 60);
     shell::silverBackground(this);
