@@ -3,6 +3,7 @@
 #include "charts/AxisFormatter.h"
 #include "charts/Palettes.h"
 #include "core/NumberText.h"
+#include "shell/WindowPicture.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -206,6 +207,14 @@ void SurfaceChart::applyAxes() {
 
 bool SurfaceChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == area_ && event->type() == QEvent::Resize) fitLabels();
+    if (watched == area_ && event->type() == QEvent::Paint && !placeholder_.isNull()) {
+        if (graph_ && graph_->isExposed()) {
+            placeholder_ = QImage(); // the drawing is on the screen
+        } else {
+            QPainter(area_).drawImage(QPoint(), placeholder_);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -344,6 +353,7 @@ void SurfaceChart::applyPalette() {
 }
 
 void SurfaceChart::refresh() {
+    placeholder_ = QImage(); // a picture of other points
     if (series_.revision() != seenRevision_) {
         // The crosses belong to the picture they were drawn on.
         redrawFromImage();
@@ -422,6 +432,15 @@ QImage SurfaceChart::chartImage() {
     setCrossesVisible(false);
     graph_->clearSelection();
     const QImage graph = graph_->renderToImage(0, area_->size());
+    // Until the event loop lets the drawing show itself (a computation that shows the chart's window and
+    // asks for its picture holds the loop), the chart shows this picture in its place, not an empty area.
+    if (!graph_->isExposed()) {
+        placeholder_ = graph;
+        shell::repaintNow(window(),
+                          QRect(area_->mapTo(window(), QPoint()) * devicePixelRatioF(),
+                                area_->size() * devicePixelRatioF()),
+                          false);
+    }
     setCrossesVisible(true);
     // Selecting the point again is no click on it.
     const bool pending = std::exchange(pickPending_, false);

@@ -135,6 +135,8 @@ private:
     std::vector<int> drawnColumns_, drawnRows_;
     // A click asked for the point under the mouse and the chart has not yet found it.
     bool pickPending_ = false;
+    // The drawing's last picture, shown in its place until the drawing is on the screen.
+    QImage placeholder_;
 };
 
 } // namespace zendral::charts

@@ -325,6 +325,17 @@ private slots:
         dialogs_->answer(folder_.filePath("hand"));
         laser->doneButton->click();
         QVERIFY(!laser->isVisible());
+        // The result chart shows its surface the moment the scan ends, before the event loop lets the chart
+        // draw itself: the palette's colours, not an empty area.
+        {
+            auto* chart = s.context.windows.latest<ResultChartWindow>();
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(chart->winId()).toImage();
+            int coloured = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    coloured += shown.pixelColor(x, y).hsvSaturation() > 150;
+            QVERIFY2(coloured > 2000, qPrintable(QString::number(coloured)));
+        }
         const std::string log = core::readWholeFile(folder_.filePath("hand.txt").toStdString());
         QVERIFY(log.find("Rad=2; Position=0; Step=5\r\n10 files\r\n") != std::string::npos);
         // The bitmap: the result chart as its window shows it, 792 x 533, its title "Final Result-3D" on top.
