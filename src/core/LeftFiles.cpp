@@ -1,0 +1,74 @@
+#include "core/LeftFiles.h"
+
+#include "core/FileSetNote.h"
+#include "core/FileSystemCalls.h"
+#include "core/HiddenTexts.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zendral::core::detail {
+
+namespace {
+
+// A note is small: a longer file is none.
+constexpr size_t kLongestNote = 1 << 20;
+
+// Reads the note at path into text: 0, or the errno of the failure (ENOENT when another process settled
+// it meanwhile).
+int readNote(const std::filesystem::path& path, std::string& text) {
+    const FileSystemCalls& fs = fileSystemCalls();
+    const int fd = fs.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    int err = 0;
+    char buffer[1 << 14];
+    for (ssize_t n; err == 0 && (n = fs.read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno != EINTR)
+            err = errno;
+        else if (n > 0 && text.size() + static_cast<size_t>(n) > kLongestNote)
+            err = EFBIG;
+        else if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+    }
+    fs.close(fd);
+    return err;
+}
+
+struct Left {
+    std::string name;
+    pid_t writer;
+};
+
+} // namespace
+
+void removeLeftTexts(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder.string()).second) return;
+    }
+    std::error_code error;
+    std::vector<Left> notes, texts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (const auto writer = ownerOf(name, ".set"); writer && hasEnded(*writer))
+            notes.push_back({std::move(name), *writer});
+        else if (const auto owner = ownerOf(name, ".tmp"); owner && hasEnded(*owner))
+            texts.push_back({std::move(name), *owner});
+    }
+    for (const Left& note : notes) {
+        std::string text;
+        if (readNote(folder / note.name, text) != 0) continue; // settled meanwhile by another process
+        settleLeftSet(std::filesystem::absolute(folder / note.name, error), text,
+                      {fileSystemCalls().rename, fileSystemCalls().unlink});
+    }
+    for (const Left& text : texts)
+        fileSystemCalls().unlink((folder / text.name).c_str());
+}
+
+} // namespace zendral::core::detail
