@@ -30,33 +30,44 @@ int writeNote(const std::filesystem::path& name, std::string_view text) {
     return err;
 }
 
+// A folder the set writes into, with the part of the set's note that names its files.
+struct SetFolder {
+    std::filesystem::path path;
+    detail::SetNote note;
+    std::filesystem::path noteName; // once written
+};
+
 } // namespace
 
 void closeTogether(std::initializer_list<LineWriter*> files) {
-    const size_t n = files.size();
-    LineWriter* const* file = files.begin();
-    enum class Placed { No, Renamed, Swapped, Linked };
-    std::vector<Placed> placed(n, Placed::No);
-    std::vector<std::filesystem::path> notes; // the set's note in each folder it writes into
-    auto removeNotes = [&] {
-        for (const auto& note : notes)
-            fileSystemCalls().unlink(note.c_str());
-        notes.clear();
-    };
+    std::vector<LineWriter*> file;
+    for (LineWriter* f : files)
+        if (f && f->fd_ >= 0) file.push_back(f);
+    if (file.size() < 2) {
+        if (!file.empty()) file.front()->close();
+        return;
+    }
+    const size_t n = file.size();
+    std::vector<bool> placed(n, false), swapped(n, false);
+    std::vector<SetFolder> folders;
     // Puts back every file placed so far and drops every text.
     auto undo = [&] {
-        for (size_t i = n; i-- > 0;) {
-            if (placed[i] == Placed::Linked)
-                fileSystemCalls().unlink(file[i]->path_.c_str());
-            else if (placed[i] != Placed::No)
-                detail::takeBack(file[i]->temporary_, file[i]->path_, placed[i] == Placed::Swapped);
-        }
-        removeNotes();
-        for (size_t i = 0; i < n; ++i)
-            if (file[i]) file[i]->discard();
+        for (size_t i = n; i-- > 0;)
+            if (placed[i]) detail::takeBack(file[i]->temporary_, file[i]->path_, swapped[i]);
+        for (const SetFolder& folder : folders)
+            if (!folder.noteName.empty()) fileSystemCalls().unlink(folder.noteName.c_str());
+        for (LineWriter* f : file)
+            f->discard();
     };
-    // The hidden name, then the close: a quota found full only when the data leaves fails there.
-    auto nameAndClose = [&](LineWriter* f) {
+    // The gathered text of every file goes out first: a write that fails drops the whole set.
+    for (LineWriter* f : file)
+        if (const int err = f->flush()) {
+            undo();
+            f->failedWrite(err);
+        }
+    // Every text takes a hidden name, so that each has a name until all are in place, and is closed: a
+    // quota found full only when the data leaves fails there.
+    for (LineWriter* f : file) {
         if (const int err = detail::nameTemporary(f->fd_, f->path_, f->temporary_)) {
             undo();
             f->cannotCreate(err);
@@ -68,101 +79,68 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             undo();
             f->failedWrite(err);
         }
-    };
-    // The gathered text of every file goes out first: a write that fails drops the whole set.
-    size_t taking = 0;
+    }
+    // The folders of the set, each known by its device and inode.
+    std::vector<std::pair<dev_t, ino_t>> where(n);
     for (size_t i = 0; i < n; ++i) {
-        LineWriter* f = file[i];
-        if (!f || f->fd_ < 0) continue;
-        if (const int err = f->flush()) {
+        const std::filesystem::path folder = detail::folderOf(file[i]->path_);
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0) {
+            const int err = errno;
             undo();
-            f->failedWrite(err);
+            file[i]->cannotCreate(err);
         }
-        ++taking;
+        where[i] = {status.st_dev, status.st_ino};
+        if (std::none_of(where.begin(), where.begin() + i, [&](auto& w) { return w == where[i]; })) {
+            folders.push_back({folder, {}, {}});
+            folders.back().note.folderDevice = status.st_dev;
+            folders.back().note.folderInode = status.st_ino;
+        }
     }
-    // First every text is named and closed. An unnamed text whose file did not exist when the writer
-    // started takes the file's name itself, in the second step, which saves a rename; in a set of more than
-    // one file it takes a hidden name too, so that every new text has a name until all are in place.
-    const bool noted = taking > 1;
-    std::vector<bool> direct(n, false);
+    // Each folder notes what of the set it is about to rename, so that the renames can be finished or
+    // undone should the process end among them (see FileSetNote.h).
+    std::vector<LineWriter*> firsts(folders.size(), nullptr);
     for (size_t i = 0; i < n; ++i) {
         LineWriter* f = file[i];
-        if (!f || f->fd_ < 0) continue;
-        if (!noted && f->temporary_.empty() && !f->replaces_)
-            direct[i] = true;
-        else
-            nameAndClose(f);
-    }
-    // A set notes what it is about to rename, so that the renames can be finished or undone should the
-    // process end among them (see FileSetNote.h).
-    if (noted) {
-        detail::SetNote note;
-        LineWriter* first = nullptr;
-        std::error_code error;
-        for (size_t i = 0; i < n; ++i) {
-            LineWriter* f = file[i];
-            if (!f || f->temporary_.empty()) continue;
-            if (!first) first = f;
-            const auto text = detail::identityOf(f->temporary_);
-            if (!text) {
-                const int err = errno;
-                undo();
-                f->cannotCreate(err);
-            }
-            struct stat earlier {};
-            note.files.push_back({std::filesystem::absolute(f->path_, error),
-                                  std::filesystem::absolute(f->temporary_, error), *text,
-                                  ::stat(f->path_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)});
-            const std::filesystem::path folder = note.files.back().target.parent_path();
-            if (std::none_of(note.copies.begin(), note.copies.end(),
-                             [&](const auto& copy) { return copy.parent_path() == folder; }))
-                note.copies.push_back(folder / detail::hiddenName(first->path_, ".set").filename());
+        size_t k = 0;
+        while (folders[k].note.folderDevice != where[i].first ||
+               folders[k].note.folderInode != where[i].second)
+            ++k;
+        const auto text = detail::identityOf(f->temporary_);
+        if (!text) {
+            const int err = errno;
+            undo();
+            f->cannotCreate(err);
         }
-        const std::string text = detail::setNoteText(note);
-        for (const auto& copy : note.copies) {
-            notes.push_back(copy);
-            if (const int err = writeNote(copy, text)) {
-                undo();
-                first->cannotCreate(err);
-            }
+        if (!firsts[k]) firsts[k] = f;
+        folders[k].note.files.push_back({f->path_.filename().string(), f->temporary_.filename().string(),
+                                         *text, detail::identityOf(f->path_)});
+    }
+    for (size_t k = 0; k < folders.size(); ++k) {
+        folders[k].noteName = detail::hiddenName(firsts[k]->path_, ".set");
+        if (const int err = writeNote(folders[k].noteName, detail::setNoteText(folders[k].note))) {
+            folders[k].noteName.clear();
+            undo();
+            firsts[k]->cannotCreate(err);
         }
     }
     // Then every text takes its file's name; a step that fails puts back the ones before it.
     for (size_t i = 0; i < n; ++i) {
-        LineWriter* f = file[i];
-        if (!f) continue;
-        if (direct[i]) {
-            const int fd = f->fd_;
-            if (fileSystemCalls().link(fd, f->path_.c_str()) == 0) {
-                placed[i] = Placed::Linked;
-                f->fd_ = -1;
-                if (fileSystemCalls().close(fd) != 0) {
-                    const int err = errno;
-                    undo();
-                    f->failedWrite(err);
-                }
-                continue;
-            }
-            if (errno != EEXIST) {
-                const int err = errno;
-                undo();
-                f->cannotCreate(err);
-            }
-            nameAndClose(f); // a file of that name came meanwhile: replaced like any other
-        }
-        if (f->temporary_.empty()) continue;
-        bool swapped = false;
-        if (const int err = detail::putInPlace(f->temporary_, f->path_, swapped)) {
+        bool inPlace = false;
+        if (const int err = detail::putInPlace(file[i]->temporary_, file[i]->path_, inPlace)) {
             undo();
-            f->cannotCreate(err);
+            file[i]->cannotCreate(err);
         }
-        placed[i] = swapped ? Placed::Swapped : Placed::Renamed;
+        placed[i] = true;
+        swapped[i] = inPlace;
     }
-    removeNotes();
+    for (SetFolder& folder : folders) {
+        fileSystemCalls().unlink(folder.noteName.c_str());
+        folder.noteName.clear();
+    }
     // The earlier texts, now at the hidden names, go.
     for (size_t i = 0; i < n; ++i) {
-        if (!file[i]) continue;
-        if (placed[i] == Placed::Swapped) fileSystemCalls().unlink(file[i]->temporary_.c_str());
+        if (swapped[i]) fileSystemCalls().unlink(file[i]->temporary_.c_str());
         file[i]->temporary_.clear();
     }
 }

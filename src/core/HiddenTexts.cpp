@@ -78,6 +78,13 @@ bool hasEnded(pid_t pid) {
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+bool isHiddenTextOf(std::string_view hidden, std::string_view name, pid_t pid) {
+    const auto parts = partsOf(hidden, ".tmp");
+    return parts && parts->process == pid &&
+           (parts->file == name ||
+            (hidden.size() == kLongestHidden && !parts->file.empty() && name.starts_with(parts->file)));
+}
+
 int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
     temporary.clear();
     const int unnamed = fileSystemCalls().openUnnamed(target.c_str());

@@ -25,6 +25,8 @@ std::filesystem::path hiddenName(const std::filesystem::path& target, std::strin
 std::optional<pid_t> ownerOf(std::string_view name, std::string_view ending);
 // Whether the process pid of this machine has ended (and is not this one).
 bool hasEnded(pid_t pid);
+// Whether hidden is a name that process pid gives a text of the file called name (both plain names).
+bool isHiddenTextOf(std::string_view hidden, std::string_view name, pid_t pid);
 
 // Opens the file that a write fills: one without a name where the file system has them, otherwise a
 // hidden one beside target, whose name goes into temporary. Returns its descriptor, or -1 with errno set.

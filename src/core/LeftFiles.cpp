@@ -61,14 +61,17 @@ void removeLeftTexts(const std::filesystem::path& folder) {
         else if (const auto owner = ownerOf(name, ".tmp"); owner && hasEnded(*owner))
             texts.push_back({std::move(name), *owner});
     }
+    std::set<pid_t> untrusted; // writers of notes left as they are
     for (const Left& note : notes) {
         std::string text;
-        if (readNote(folder / note.name, text) != 0) continue; // settled meanwhile by another process
-        settleLeftSet(std::filesystem::absolute(folder / note.name, error), text,
-                      {fileSystemCalls().rename, fileSystemCalls().unlink});
+        if (const int err = readNote(folder / note.name, text)) {
+            if (err != ENOENT) untrusted.insert(note.writer); // ENOENT: settled by another process
+            continue;
+        }
+        if (!settleLeftSet(folder, note.name, note.writer, text)) untrusted.insert(note.writer);
     }
     for (const Left& text : texts)
-        fileSystemCalls().unlink((folder / text.name).c_str());
+        if (!untrusted.contains(text.writer)) fileSystemCalls().unlink((folder / text.name).c_str());
 }
 
 } // namespace zendral::core::detail
