@@ -4,10 +4,13 @@
 
 #include "core/FileSetNote.h"
 #include "core/HiddenTexts.h"
+#include "core/SetLock.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace zendral::core {
@@ -50,12 +53,14 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
     const size_t n = file.size();
     std::vector<bool> placed(n, false), swapped(n, false);
     std::vector<SetFolder> folders;
+    std::vector<std::unique_ptr<detail::SetLock>> locks;
     // Puts back every file placed so far and drops every text.
     auto undo = [&] {
         for (size_t i = n; i-- > 0;)
             if (placed[i]) detail::takeBack(file[i]->temporary_, file[i]->path_, swapped[i]);
         for (const SetFolder& folder : folders)
             if (!folder.noteName.empty()) fileSystemCalls().unlink(folder.noteName.c_str());
+        locks.clear();
         for (LineWriter* f : file)
             f->discard();
     };
@@ -80,7 +85,8 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             f->failedWrite(err);
         }
     }
-    // The folders of the set, each known by its device and inode.
+    // The folders of the set, each known by its device and inode, locked in that order so that no two
+    // writers wait for each other in a circle.
     std::vector<std::pair<dev_t, ino_t>> where(n);
     for (size_t i = 0; i < n; ++i) {
         const std::filesystem::path folder = detail::folderOf(file[i]->path_);
@@ -97,8 +103,15 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
             folders.back().note.folderInode = status.st_ino;
         }
     }
+    std::sort(folders.begin(), folders.end(), [](const SetFolder& a, const SetFolder& b) {
+        return std::tie(a.note.folderDevice, a.note.folderInode) <
+               std::tie(b.note.folderDevice, b.note.folderInode);
+    });
+    for (const SetFolder& folder : folders)
+        locks.push_back(std::make_unique<detail::SetLock>(folder.path));
     // Each folder notes what of the set it is about to rename, so that the renames can be finished or
-    // undone should the process end among them (see FileSetNote.h).
+    // undone should the process end among them (see FileSetNote.h). What a file replaces is taken under
+    // the lock: no other set renames meanwhile.
     std::vector<LineWriter*> firsts(folders.size(), nullptr);
     for (size_t i = 0; i < n; ++i) {
         LineWriter* f = file[i];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace zendral::core {
@@ -36,11 +37,18 @@ int systemRename(const char* from, const char* to, unsigned int flags) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
+int systemLock(int fd) {
+    int result;
+    while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result;
+}
+
 } // namespace
 
 FileSystemCalls& fileSystemCalls() {
-    static FileSystemCalls calls{systemOpen, systemOpenUnnamed, systemLink,   ::read,
-                                 ::write,    ::close,           systemRename, ::unlink};
+    static FileSystemCalls calls{systemOpen, systemOpenUnnamed, systemLink, ::read,    ::write,
+                                 ::close,    systemRename,      ::unlink,   systemLock};
     return calls;
 }
 

@@ -20,6 +20,8 @@ struct FileSystemCalls {
     // renameat2() in the current directory: flags 0 or RENAME_EXCHANGE.
     int (*rename)(const char* from, const char* to, unsigned int flags);
     int (*unlink)(const char* path);
+    // Takes the lock of the file open as fd alone (flock), waiting while another holds it.
+    int (*lock)(int fd);
 };
 FileSystemCalls& fileSystemCalls();
 

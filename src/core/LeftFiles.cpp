@@ -3,6 +3,7 @@
 #include "core/FileSetNote.h"
 #include "core/FileSystemCalls.h"
 #include "core/HiddenTexts.h"
+#include "core/SetLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,13 +63,16 @@ void removeLeftTexts(const std::filesystem::path& folder) {
             texts.push_back({std::move(name), *owner});
     }
     std::set<pid_t> untrusted; // writers of notes left as they are
-    for (const Left& note : notes) {
-        std::string text;
-        if (const int err = readNote(folder / note.name, text)) {
-            if (err != ENOENT) untrusted.insert(note.writer); // ENOENT: settled by another process
-            continue;
+    if (!notes.empty()) {
+        const SetLock lock(folder);
+        for (const Left& note : notes) {
+            std::string text;
+            if (const int err = readNote(folder / note.name, text)) {
+                if (err != ENOENT) untrusted.insert(note.writer); // ENOENT: settled by another process
+                continue;
+            }
+            if (!settleLeftSet(folder, note.name, note.writer, text)) untrusted.insert(note.writer);
         }
-        if (!settleLeftSet(folder, note.name, note.writer, text)) untrusted.insert(note.writer);
     }
     for (const Left& text : texts)
         if (!untrusted.contains(text.writer)) fileSystemCalls().unlink((folder / text.name).c_str());

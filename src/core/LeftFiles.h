@@ -6,9 +6,9 @@ namespace zendral::core::detail {
 
 // A process that ends between giving a text its hidden name and putting it in place (microseconds, but a
 // run writes hundreds of files) leaves the hidden file behind; one that ends between the renames of a set
-// leaves the set's note too. The first write of a process into a folder settles the sets that processes of
-// this machine that have ended left there (see FileSetNote.h), then removes their hidden texts, but those of
-// a note it cannot trust, which stay with it.
+// leaves the set's note too. The first write of a process into a folder settles, under the folder's set
+// lock, the sets that processes of this machine that have ended left there (see FileSetNote.h), then
+// removes their hidden texts, but those of a note it cannot trust, which stay with it.
 void removeLeftTexts(const std::filesystem::path& folder);
 
 } // namespace zendral::core::detail

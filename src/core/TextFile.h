@@ -85,9 +85,10 @@ private:
 // Gives every file of a set its name at once, when all their texts are complete: either every file takes
 // its new text, or, when any step fails, every file of those names stays as it was and the failure is
 // reported as that file's writer reports it. A writer whose text is gone (a failed write), or a null one,
-// is skipped. A process that ends among the renames of a set leaves a note by which the next process's
-// first write into the folder finishes the set or puts the earlier files back (see FileSetNote.h and
-// LeftFiles.h). The set's renames are in FileSet.cpp.
+// is skipped. Writers of sets in one folder exclude each other while they rename (see SetLock.h), so two
+// writers of one set leave one of their sets whole. A process that ends among the renames of a set leaves
+// a note by which the next process's first write into the folder finishes the set or puts the earlier
+// files back (see FileSetNote.h and LeftFiles.h). The set's renames are in FileSet.cpp.
 void closeTogether(std::initializer_list<LineWriter*> files);
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.

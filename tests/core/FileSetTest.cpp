@@ -1,5 +1,6 @@
 #include "../simulation/TempFolder.h"
 #include "../support/ErrorOf.h"
+#include "../support/OtherProcess.h"
 
 #include "core/FileSetNote.h"
 #include "core/TextFile.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +211,7 @@ TEST_F(FileSetTest, ANoteThatCannotBeTrustedIsLeftAlone) {
         auto before = contentsOf(folder);
         writeWholeFile(folder / "next.txt", "next", WriteErrors::Stream);
         before["next.txt"] = "next";
+        before.erase(".zendral-sets.lock"); // the killed writer's lock, taken and let go by the clean-up
         EXPECT_EQ(contentsOf(folder), before) << c.how;
     }
 
@@ -218,6 +221,7 @@ TEST_F(FileSetTest, ANoteThatCannotBeTrustedIsLeftAlone) {
     auto before = contentsOf(root_ / "copy");
     writeWholeFile(root_ / "copy" / "next.txt", "next", WriteErrors::Stream);
     before["next.txt"] = "next";
+    before.erase(".zendral-sets.lock");
     EXPECT_EQ(contentsOf(root_ / "copy"), before);
     writeWholeFile(folder / "next.txt", "next", WriteErrors::Stream);
     EXPECT_EQ(setIn(folder), "new");
@@ -329,6 +333,38 @@ TEST_F(FileSetTest, ANoteReachesNothingOutsideItsFolder) {
         EXPECT_EQ(contentsOf(victim), victimBefore) << c.how;
         EXPECT_EQ(contentsOf(folder), before) << c.how;
     }
+}
+
+// Two writers of one set name exclude each other while they rename: one slowed between two of its renames
+// keeps the other from renaming until it is done, so the set that stays is the later one, whole.
+TEST_F(FileSetTest, TwoWritersOfOneSetDoNotMixIt) {
+    const fs::path folder = root_.path();
+    writeSet(folder, "earlier");
+    static OtherProcess* self = nullptr;
+    OtherProcess slow([&](OtherProcess& p) {
+        self = &p;
+        static int renames = 0;
+        fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
+            if (++renames == 2) self->pause(); // a is in place, b and c not yet
+            return kSystemCalls.rename(from, to, flags);
+        };
+        writeSet(folder, "slow");
+    });
+    ASSERT_TRUE(slow.paused());
+    OtherProcess other([&](OtherProcess& p) {
+        self = &p;
+        fileSystemCalls().lock = [](int fd) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            self->pause(); // held by the slow writer: the test lets it go on, then this one waits for it
+            return kSystemCalls.lock(fd);
+        };
+        writeSet(folder, "new");
+    });
+    EXPECT_TRUE(other.paused());
+    EXPECT_EQ(slow.finish(), "done");
+    EXPECT_EQ(other.finish(), "done");
+    EXPECT_EQ(contentsOf(folder), (std::map<std::string, std::string>{
+                                      {"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}}));
 }
 
 } // namespace
