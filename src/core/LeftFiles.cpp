@@ -55,15 +55,19 @@ void removeLeftTexts(const std::filesystem::path& folder) {
     }
     std::error_code error;
     std::vector<Left> notes, texts;
+    bool lockFile = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         std::string name = entry.path().filename().string();
+        lockFile = lockFile || name == kSetLockName;
         if (const auto writer = ownerOf(name, ".set"); writer && hasEnded(*writer))
             notes.push_back({std::move(name), *writer});
         else if (const auto owner = ownerOf(name, ".tmp"); owner && hasEnded(*owner))
             texts.push_back({std::move(name), *owner});
     }
     std::set<pid_t> untrusted; // writers of notes left as they are
-    if (!notes.empty()) {
+    // Taken also for a lock file alone, which a writer killed while it renamed left, and which goes with
+    // the lock.
+    if (!notes.empty() || lockFile) {
         const SetLock lock(folder);
         for (const Left& note : notes) {
             std::string text;

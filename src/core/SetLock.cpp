@@ -9,7 +9,7 @@
 namespace zendral::core::detail {
 
 SetLock::SetLock(const std::filesystem::path& folder)
-    : path_(folder / ".zendral-sets.lock") {
+    : path_(folder / kSetLockName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) return;

@@ -9,6 +9,7 @@ namespace zendral::core::detail {
 // renames, a hidden file ".zendral-sets.lock" in the folder locked alone (a killed holder holds nothing),
 // which goes when its holder lets go. A folder where that file cannot be made, or whose file system keeps
 // no locks, is not locked.
+inline constexpr const char* kSetLockName = ".zendral-sets.lock";
 class SetLock {
 public:
     explicit SetLock(const std::filesystem::path& folder);

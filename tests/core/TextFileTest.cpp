@@ -361,8 +361,8 @@ TEST_F(TextFileTest, AKilledWriterLeavesNothing) {
 }
 
 // What a process of this machine that has ended left between naming a text and putting it in place goes
-// at the first write into that folder; the hidden texts of live processes, of other machines and files
-// of other names stay.
+// at the first write into that folder, with the set lock's file of a writer killed while it renamed; the
+// hidden texts of live processes, of other machines and files of other names stay.
 TEST_F(TextFileTest, TextsLeftByEndedProcessesGo) {
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
@@ -377,6 +377,7 @@ TEST_F(TextFileTest, TextsLeftByEndedProcessesGo) {
                                            ".notes.tmp"};
     for (const std::string& name : left)
         std::ofstream(folder_ / name) << "text";
+    std::ofstream(folder_ / ".zendral-sets.lock") << "";
     std::vector<std::string> expected(left.begin() + 1, left.end());
     expected.push_back("new.txt");
     std::sort(expected.begin(), expected.end());
