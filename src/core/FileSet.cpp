@@ -37,7 +37,7 @@ int writeNote(const std::filesystem::path& name, std::string_view text) {
 struct SetFolder {
     std::filesystem::path path;
     detail::SetNote note;
-    std::filesystem::path noteName; // once written
+    std::filesystem::path noteName; // once it is to be written
 };
 
 } // namespace
@@ -132,7 +132,6 @@ void closeTogether(std::initializer_list<LineWriter*> files) {
     for (size_t k = 0; k < folders.size(); ++k) {
         folders[k].noteName = detail::hiddenName(firsts[k]->path_, ".set");
         if (const int err = writeNote(folders[k].noteName, detail::setNoteText(folders[k].note))) {
-            folders[k].noteName.clear();
             undo();
             firsts[k]->cannotCreate(err);
         }

@@ -112,22 +112,61 @@ void copyFolder(const fs::path& from, const fs::path& to, const char* how) {
 }
 
 // A set of files takes its names together: when the last cannot take its name, the ones before it are
-// put back, an earlier file with its text and a new one gone again.
+// put back, an earlier file with its text and a new one gone again; when its note cannot be written, or
+// fails once it has its name, nothing is renamed and the note goes.
 TEST_F(FileSetTest, ASetTakesItsNamesTogether) {
-    const fs::path folder = root_.path();
-    std::ofstream(folder / "a.txt") << "earlier a";
-    std::ofstream(folder / "c.txt") << "earlier c";
-    fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
-        if (std::string_view(to).ends_with("/c.txt")) {
-            errno = EXDEV;
-            return -1;
-        }
-        return kSystemCalls.rename(from, to, flags);
+    static int noteFd = -1;
+    const struct {
+        void (*provoke)(FileSystemCalls&);
+        std::string message;
+    } cases[] = {
+        {[](FileSystemCalls& c) {
+             c.rename = [](const char* from, const char* to, unsigned int flags) {
+                 if (std::string_view(to).ends_with("/c.txt")) {
+                     errno = EXDEV;
+                     return -1;
+                 }
+                 return kSystemCalls.rename(from, to, flags);
+             };
+         },
+         "I/O error " + std::to_string(EXDEV)},
+        {[](FileSystemCalls& c) {
+             c.link = [](int fd, const char* name) {
+                 if (std::string_view(name).ends_with(".set")) {
+                     errno = ENOSPC;
+                     return -1;
+                 }
+                 return kSystemCalls.link(fd, name);
+             };
+         },
+         "Disk full"},
+        {[](FileSystemCalls& c) {
+             c.link = [](int fd, const char* name) {
+                 if (std::string_view(name).ends_with(".set")) noteFd = fd;
+                 return kSystemCalls.link(fd, name);
+             };
+             c.close = [](int fd) {
+                 const int result = kSystemCalls.close(fd);
+                 if (fd != noteFd) return result;
+                 noteFd = -1;
+                 errno = EDQUOT;
+                 return -1;
+             };
+         },
+         "Disk full"},
     };
-    EXPECT_EQ(errorOf([&] { writeSet(folder, "new"); }), "I/O error " + std::to_string(EXDEV));
-    fileSystemCalls() = kSystemCalls;
-    EXPECT_EQ(contentsOf(folder),
-              (std::map<std::string, std::string>{{"a.txt", "earlier a"}, {"c.txt", "earlier c"}}));
+    const fs::path folder = root_.path();
+    for (const auto& c : cases) {
+        fs::remove_all(folder / "b.txt");
+        std::ofstream(folder / "a.txt") << "earlier a";
+        std::ofstream(folder / "c.txt") << "earlier c";
+        c.provoke(fileSystemCalls());
+        EXPECT_EQ(errorOf([&] { writeSet(folder, "new"); }), c.message);
+        fileSystemCalls() = kSystemCalls;
+        EXPECT_EQ(contentsOf(folder),
+                  (std::map<std::string, std::string>{{"a.txt", "earlier a"}, {"c.txt", "earlier c"}}))
+            << c.message;
+    }
 
     writeSet(folder, "new");
     EXPECT_EQ(setIn(folder), "new");
