@@ -1,30 +1,20 @@
 #include "core/TextFile.h"
 
 #include "core/Errors.h"
-#include "core/FileSetNote.h"
+#include "core/HiddenTexts.h"
+#include "core/LeftFiles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <csignal>
-#include <mutex>
-#include <set>
-#include <vector>
-
 namespace zendral::core {
 
 namespace {
-
-int systemOpen(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
 
 // Closes the descriptor on every way out of a read.
 class Descriptor {
@@ -53,9 +43,6 @@ struct Target {
     int refusal = 0;
     bool exists = false;
 };
-std::filesystem::path folderOf(const std::filesystem::path& path) {
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
 
 // Follows the links at path to the name that is not a link; ELOOP in refusal after as many as the system
 // follows.
@@ -99,7 +86,7 @@ Target targetOf(const std::filesystem::path& path, bool folderToo) {
         return target;
     }
     if (!folderToo) return target;
-    const std::filesystem::path folder = folderOf(target.path);
+    const std::filesystem::path folder = detail::folderOf(target.path);
     if (::stat(folder.c_str(), &status) != 0)
         target.refusal = errno;
     else if (!S_ISDIR(status.st_mode))
@@ -109,186 +96,7 @@ Target targetOf(const std::filesystem::path& path, bool folderToo) {
     return target;
 }
 
-// The machine's name, which hidden names carry with the process's number: a process on another machine
-// that shares the folder may have the number of a process that has ended here.
-const std::string& hostName() {
-    static const std::string name = [] {
-        char host[256] = {};
-        return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
-    }();
-    return name;
-}
-
-// The hidden name beside target that a text takes before it takes target's:
-// ".NAME.<machine>-<process>-<counter>.tmp", NAME cut so that the whole fits in a folder. A set's note
-// has a name of the same form ending in ".set".
-std::filesystem::path hiddenName(const std::filesystem::path& target, std::string_view ending = ".tmp") {
-    static std::atomic<unsigned long long> counter{0};
-    const std::string mark = "." + hostName() + "-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + std::string(ending);
-    std::string name = target.filename().string();
-    if (name.size() + mark.size() > 254) name.resize(254 - std::min<size_t>(mark.size(), 254));
-    return target.parent_path() / ("." + name + mark);
-}
-
-// Whether name is a hidden name with that ending of a process of this machine that has ended.
-bool leftByEndedProcess(const std::string& name, std::string_view ending) {
-    if (name.size() < 2 || name[0] != '.' || !name.ends_with(ending)) return false;
-    // ".NAME" + machine + "<process>-<counter>" + ending
-    const std::string machine = "." + hostName() + "-";
-    const std::string_view rest(name.data(), name.size() - ending.size());
-    const size_t counterDash = rest.rfind('-');
-    if (counterDash == std::string_view::npos || counterDash == 0) return false;
-    const size_t processDash = rest.rfind('-', counterDash - 1);
-    if (processDash == std::string_view::npos || processDash + 1 == counterDash) return false;
-    const std::string_view process = rest.substr(processDash + 1, counterDash - processDash - 1);
-    if (process.find_first_not_of("0123456789") != std::string_view::npos ||
-        !rest.substr(0, processDash + 1).ends_with(machine) || process.size() > 9)
-        return false;
-    const pid_t pid = static_cast<pid_t>(std::stol(std::string(process)));
-    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// A process that ends between giving a text its hidden name and putting it in place (microseconds, but a
-// run writes hundreds of files) leaves the hidden file behind; one that ends between the renames of a set
-// leaves the set's note too. The first write of a process into a folder settles the sets that processes
-// of this machine that have ended left there (see FileSetNote.h), then removes their hidden texts.
-void removeLeftTexts(const std::filesystem::path& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        const std::lock_guard lock(mutex);
-        if (!swept.insert(folder.string()).second) return;
-    }
-    std::error_code error;
-    std::vector<std::filesystem::path> notes, texts;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (leftByEndedProcess(name, ".set"))
-            notes.push_back(entry.path());
-        else if (leftByEndedProcess(name, ".tmp"))
-            texts.push_back(entry.path());
-    }
-    for (const auto& note : notes) {
-        std::string text;
-        try {
-            text = readWholeFile(note);
-        } catch (const ZendralError&) {
-            continue; // settled meanwhile by another process
-        }
-        detail::settleLeftSet(std::filesystem::absolute(note, error), text,
-                              {fileSystemCalls().rename, fileSystemCalls().unlink});
-    }
-    for (const auto& text : texts)
-        fileSystemCalls().unlink(text.c_str());
-}
-
-// Opens the file that a write fills: one without a name where the file system has them, otherwise a
-// hidden one beside target, whose name goes into temporary. Returns its descriptor, or -1 with errno set.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    temporary.clear();
-    const int unnamed = fileSystemCalls().openUnnamed(target.c_str());
-    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
-    for (int attempt = 0;; ++attempt) {
-        temporary = hiddenName(target);
-        const int fd =
-            fileSystemCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        // A name left by an earlier process of the same number: take the next.
-        if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
-    }
-}
-
-// Gives the text of an unnamed file its hidden name beside target (nothing to do for a hidden file).
-// 0, or the errno of the failure.
-int nameTemporary(int fd, const std::filesystem::path& target, std::filesystem::path& temporary) {
-    for (int attempt = 0; temporary.empty(); ++attempt) {
-        const std::filesystem::path name = hiddenName(target);
-        if (fileSystemCalls().link(fd, name.c_str()) == 0)
-            temporary = name;
-        else if (errno != EEXIST || attempt == 100)
-            return errno;
-    }
-    return 0;
-}
-
-// Writes all of text; 0, or the errno of the failure.
-int writeAll(int fd, std::string_view text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = fileSystemCalls().write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// Puts the text at temporary in place of target. An earlier file is swapped with the new one (its text
-// then lies at temporary, to be removed, or swapped back), rather than renamed over: the file system then
-// has no reason to write the new file out before the rename returns, as it does for a rename that
-// replaces a file (and for a truncated file); it takes no longer than into a fresh folder. Only a plain
-// file is swapped, so that a folder of that name stays where it is. 0, or the errno of the failure;
-// swapped tells how it went in.
-int putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target, bool& swapped) {
-    struct stat earlier {};
-    swapped = ::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
-              fileSystemCalls().rename(temporary.c_str(), target.c_str(), RENAME_EXCHANGE) == 0;
-    if (swapped) return 0;
-    return fileSystemCalls().rename(temporary.c_str(), target.c_str(), 0) == 0 ? 0 : errno;
-}
-
-// Undoes putInPlace.
-void takeBack(const std::filesystem::path& temporary, const std::filesystem::path& target, bool swapped) {
-    fileSystemCalls().rename(target.c_str(), temporary.c_str(), swapped ? RENAME_EXCHANGE : 0);
-}
-
-// Writes a set's note at name, which it takes only once its text is whole. 0, or the errno of the failure;
-// a note that took its name stays for the caller to remove.
-int writeNote(const std::filesystem::path& name, std::string_view text) {
-    std::filesystem::path temporary;
-    const int fd = createTemporary(name, temporary);
-    if (fd < 0) return errno;
-    int err = writeAll(fd, text);
-    if (err == 0 && temporary.empty() && fileSystemCalls().link(fd, name.c_str()) != 0) err = errno;
-    if (fileSystemCalls().close(fd) != 0 && err == 0) err = errno;
-    if (!temporary.empty()) {
-        if (err == 0 && fileSystemCalls().rename(temporary.c_str(), name.c_str(), 0) != 0) err = errno;
-        if (err != 0) fileSystemCalls().unlink(temporary.c_str());
-    }
-    return err;
-}
-
-int systemOpenUnnamed(const char* file) {
-    // The name an unnamed file takes goes through /proc; without it there are none to be had.
-    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
-    if (!procMounted) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::open(folderOf(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-}
-
-int systemLink(int fd, const char* name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW);
-}
-
-int systemRename(const char* from, const char* to, unsigned int flags) {
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-}
-
 } // namespace
-
-FileSystemCalls& fileSystemCalls() {
-    static FileSystemCalls calls{systemOpen, systemOpenUnnamed, systemLink,   ::read,
-                                 ::write,    ::close,           systemRename, ::unlink};
-    return calls;
-}
 
 void checkFileName(const std::filesystem::path& path, WriteErrors errors) {
     if (const int refusal = targetOf(path, true).refusal) {
@@ -311,8 +119,8 @@ LineWriter::LineWriter(const std::filesystem::path& path, WriteErrors errors)
     path_ = std::move(target.path);
     replaces_ = target.exists;
     if (target.refusal) cannotCreate(target.refusal);
-    removeLeftTexts(folderOf(path_));
-    fd_ = createTemporary(path_, temporary_);
+    detail::removeLeftTexts(detail::folderOf(path_));
+    fd_ = detail::createTemporary(path_, temporary_);
     if (fd_ < 0) cannotCreate(errno);
 }
 
@@ -344,7 +152,7 @@ void LineWriter::discard() noexcept {
 }
 
 int LineWriter::flush() noexcept {
-    const int err = writeAll(fd_, pending_);
+    const int err = detail::writeAll(fd_, pending_);
     pending_.clear();
     return err;
 }
@@ -356,7 +164,7 @@ void LineWriter::write(std::string_view text) {
     int err = 0;
     if (pending_.size() + text.size() > kBlock) err = flush();
     if (err == 0 && text.size() >= kBlock)
-        err = writeAll(fd_, text);
+        err = detail::writeAll(fd_, text);
     else if (err == 0)
         pending_.append(text);
     if (err != 0) {
@@ -371,7 +179,49 @@ void LineWriter::line(std::string_view text) {
 }
 
 void LineWriter::close() {
-    closeTogether({this});
+    if (fd_ < 0) return;
+    if (const int err = flush()) {
+        discard();
+        failedWrite(err);
+    }
+    const int fd = fd_;
+    if (temporary_.empty() && !replaces_) {
+        // A new file: the unnamed text takes its name itself, which saves a rename.
+        if (fileSystemCalls().link(fd, path_.c_str()) == 0) {
+            fd_ = -1;
+            if (fileSystemCalls().close(fd) != 0) {
+                const int err = errno;
+                fileSystemCalls().unlink(path_.c_str());
+                failedWrite(err);
+            }
+            return;
+        }
+        if (errno != EEXIST) {
+            const int err = errno;
+            discard();
+            cannotCreate(err);
+        }
+        // A file of that name came meanwhile: replaced like any other.
+    }
+    // The hidden name, then the close: a quota found full only when the data leaves fails there.
+    if (const int err = detail::nameTemporary(fd, path_, temporary_)) {
+        discard();
+        cannotCreate(err);
+    }
+    fd_ = -1;
+    if (fileSystemCalls().close(fd) != 0) {
+        const int err = errno;
+        discard();
+        failedWrite(err);
+    }
+    bool swapped = false;
+    if (const int err = detail::putInPlace(temporary_, path_, swapped)) {
+        discard();
+        cannotCreate(err);
+    }
+    // The earlier text, now at the hidden name, goes.
+    if (swapped) fileSystemCalls().unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
@@ -389,141 +239,6 @@ bool LineWriter::keepAs(const std::filesystem::path& other) noexcept {
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-void closeTogether(std::initializer_list<LineWriter*> files) {
-    const size_t n = files.size();
-    LineWriter* const* file = files.begin();
-    enum class Placed { No, Renamed, Swapped, Linked };
-    std::vector<Placed> placed(n, Placed::No);
-    std::vector<std::filesystem::path> notes; // the set's note in each folder it writes into
-    auto removeNotes = [&] {
-        for (const auto& note : notes)
-            fileSystemCalls().unlink(note.c_str());
-        notes.clear();
-    };
-    // Puts back every file placed so far and drops every text.
-    auto undo = [&] {
-        for (size_t i = n; i-- > 0;) {
-            if (placed[i] == Placed::Linked)
-                fileSystemCalls().unlink(file[i]->path_.c_str());
-            else if (placed[i] != Placed::No)
-                takeBack(file[i]->temporary_, file[i]->path_, placed[i] == Placed::Swapped);
-        }
-        removeNotes();
-        for (size_t i = 0; i < n; ++i)
-            if (file[i]) file[i]->discard();
-    };
-    // The hidden name, then the close: a quota found full only when the data leaves fails there.
-    auto nameAndClose = [&](LineWriter* f) {
-        if (const int err = nameTemporary(f->fd_, f->path_, f->temporary_)) {
-            undo();
-            f->cannotCreate(err);
-        }
-        const int fd = f->fd_;
-        f->fd_ = -1;
-        if (fileSystemCalls().close(fd) != 0) {
-            const int err = errno;
-            undo();
-            f->failedWrite(err);
-        }
-    };
-    // The gathered text of every file goes out first: a write that fails drops the whole set.
-    size_t taking = 0;
-    for (size_t i = 0; i < n; ++i) {
-        LineWriter* f = file[i];
-        if (!f || f->fd_ < 0) continue;
-        if (const int err = f->flush()) {
-            undo();
-            f->failedWrite(err);
-        }
-        ++taking;
-    }
-    // First every text is named and closed. An unnamed text whose file did not exist when the writer
-    // started takes the file's name itself, in the second step, which saves a rename; in a set of more than
-    // one file it takes a hidden name too, so that every new text has a name until all are in place.
-    const bool noted = taking > 1;
-    std::vector<bool> direct(n, false);
-    for (size_t i = 0; i < n; ++i) {
-        LineWriter* f = file[i];
-        if (!f || f->fd_ < 0) continue;
-        if (!noted && f->temporary_.empty() && !f->replaces_)
-            direct[i] = true;
-        else
-            nameAndClose(f);
-    }
-    // A set notes what it is about to rename, so that the renames can be finished or undone should the
-    // process end among them (see FileSetNote.h).
-    if (noted) {
-        detail::SetNote note;
-        LineWriter* first = nullptr;
-        std::error_code error;
-        for (size_t i = 0; i < n; ++i) {
-            LineWriter* f = file[i];
-            if (!f || f->temporary_.empty()) continue;
-            if (!first) first = f;
-            const auto text = detail::identityOf(f->temporary_);
-            if (!text) {
-                const int err = errno;
-                undo();
-                f->cannotCreate(err);
-            }
-            struct stat earlier {};
-            note.files.push_back({std::filesystem::absolute(f->path_, error),
-                                  std::filesystem::absolute(f->temporary_, error), *text,
-                                  ::stat(f->path_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)});
-            const std::filesystem::path folder = note.files.back().target.parent_path();
-            if (std::none_of(note.copies.begin(), note.copies.end(),
-                             [&](const auto& copy) { return copy.parent_path() == folder; }))
-                note.copies.push_back(folder / hiddenName(first->path_, ".set").filename());
-        }
-        const std::string text = detail::setNoteText(note);
-        for (const auto& copy : note.copies) {
-            notes.push_back(copy);
-            if (const int err = writeNote(copy, text)) {
-                undo();
-                first->cannotCreate(err);
-            }
-        }
-    }
-    // Then every text takes its file's name; a step that fails puts back the ones before it.
-    for (size_t i = 0; i < n; ++i) {
-        LineWriter* f = file[i];
-        if (!f) continue;
-        if (direct[i]) {
-            const int fd = f->fd_;
-            if (fileSystemCalls().link(fd, f->path_.c_str()) == 0) {
-                placed[i] = Placed::Linked;
-                f->fd_ = -1;
-                if (fileSystemCalls().close(fd) != 0) {
-                    const int err = errno;
-                    undo();
-                    f->failedWrite(err);
-                }
-                continue;
-            }
-            if (errno != EEXIST) {
-                const int err = errno;
-                undo();
-                f->cannotCreate(err);
-            }
-            nameAndClose(f); // a file of that name came meanwhile: replaced like any other
-        }
-        if (f->temporary_.empty()) continue;
-        bool swapped = false;
-        if (const int err = putInPlace(f->temporary_, f->path_, swapped)) {
-            undo();
-            f->cannotCreate(err);
-        }
-        placed[i] = swapped ? Placed::Swapped : Placed::Renamed;
-    }
-    removeNotes();
-    // The earlier texts, now at the hidden names, go.
-    for (size_t i = 0; i < n; ++i) {
-        if (!file[i]) continue;
-        if (placed[i] == Placed::Swapped) fileSystemCalls().unlink(file[i]->temporary_.c_str());
-        file[i]->temporary_.clear();
     }
 }
 

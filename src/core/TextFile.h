@@ -1,32 +1,14 @@
 #pragma once
 
+#include "core/FileSystemCalls.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace zendral::core {
-
-// Every file the program reads or writes goes through these calls, so that a test can make one fail
-// (a refused creation, a full disk, a rename that does not happen) without touching the real file
-// system.
-struct FileSystemCalls {
-    int (*open)(const char* path, int flags, mode_t mode);
-    // A file without a name in the folder of `file`, open for writing, that is to take that name once its
-    // text is complete (O_TMPFILE); -1 with errno set, EOPNOTSUPP where the file system has no such files.
-    int (*openUnnamed)(const char* file);
-    // Gives the unnamed file open as fd the name `name` (linkat through /proc/self/fd).
-    int (*link)(int fd, const char* name);
-    ssize_t (*read)(int fd, void* buffer, size_t count);
-    ssize_t (*write)(int fd, const void* buffer, size_t count);
-    int (*close)(int fd);
-    // renameat2() in the current directory: flags 0 or RENAME_EXCHANGE.
-    int (*rename)(const char* from, const char* to, unsigned int flags);
-    int (*unlink)(const char* path);
-};
-FileSystemCalls& fileSystemCalls();
 
 // Line end of every text file the program writes.
 inline constexpr std::string_view kLineEnd = "\r\n";
@@ -103,8 +85,10 @@ private:
 // Gives every file of a set its name at once, when all their texts are complete: either every file takes
 // its new text, or, when any step fails, every file of those names stays as it was and the failure is
 // reported as that file's writer reports it. A writer whose text is gone (a failed write), or a null one,
-// is skipped. A process that ends among the renames of a set leaves a note by which the next process's
-// first write into the folder finishes the set or puts the earlier files back (see FileSetNote.h).
+// is skipped. Writers of sets in one folder exclude each other while they rename (see SetLock.h), so two
+// writers of one set leave one of their sets whole. A process that ends among the renames of a set leaves
+// a note by which the next process's first write into the folder finishes the set or puts the earlier
+// files back (see FileSetNote.h and LeftFiles.h). The set's renames are in FileSet.cpp.
 void closeTogether(std::initializer_list<LineWriter*> files);
 
 // The whole content of a file; an IoError ("File not found", ...) when it cannot be opened or read.

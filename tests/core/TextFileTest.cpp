@@ -304,104 +304,6 @@ TEST_F(TextFileTest, ShortLinesGoOutInBlocks) {
     EXPECT_LE(writes, 10); // 480 KB of lines in blocks of 64 KB, and the large piece in one
 }
 
-// A set of files takes its names together: when the last cannot take its name, the ones before it are
-// put back, an earlier file with its text and a new one gone again.
-TEST_F(TextFileTest, ASetTakesItsNamesTogether) {
-    writeWholeFile(folder_ / "a.txt", "earlier a", WriteErrors::Stream);
-    writeWholeFile(folder_ / "c.txt", "earlier c", WriteErrors::Stream);
-    auto save = [this] {
-        LineWriter a(folder_ / "a.txt"), b(folder_ / "b.txt"), c(folder_ / "c.txt");
-        a.write("new a");
-        b.write("new b");
-        c.write("new c");
-        closeTogether({&a, &b, &c});
-    };
-    fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
-        if (std::string_view(to).ends_with("/c.txt")) {
-            errno = EXDEV;
-            return -1;
-        }
-        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-    };
-    EXPECT_EQ(messageOf(save), "I/O error " + std::to_string(EXDEV));
-    fileSystemCalls() = saved_;
-    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "c.txt"}));
-    EXPECT_EQ(readWholeFile(folder_ / "a.txt"), "earlier a");
-    EXPECT_EQ(readWholeFile(folder_ / "c.txt"), "earlier c");
-
-    save();
-    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-    for (const char* name : {"a", "b", "c"})
-        EXPECT_EQ(readWholeFile(folder_ / (std::string(name) + ".txt")), "new " + std::string(name));
-}
-
-// A writer killed between two renames of a set leaves a note of the set; the next process's first write
-// into the folder finishes the set when every new text is still there, and otherwise puts the earlier
-// files back: one whole set stays, all new or all old, and nothing hidden.
-TEST_F(TextFileTest, ASetKilledBetweenItsRenamesStaysWhole) {
-    struct Case {
-        int killAt;       // the rename of the set that the writer does not live to make
-        std::string then; // what becomes of what it left before the next write: "", "note torn", or the
-                          // file whose new text goes
-        bool newSet;      // the set that stays
-    } cases[] = {
-        {1, "", true},   {2, "", true},   {3, "", true},
-        {2, "b", false}, {3, "c", false}, {1, "note torn", false},
-    };
-    for (const Case& c : cases) {
-        const std::string what = "killed at rename " + std::to_string(c.killAt) + ", then " + c.then;
-        // A folder that this process has not written into yet, with an earlier a and c (b is new).
-        const auto folder = folder_ / ("set" + std::to_string(&c - cases));
-        std::filesystem::create_directory(folder);
-        std::ofstream(folder / "a.txt") << "earlier a";
-        std::ofstream(folder / "c.txt") << "earlier c";
-        static int killAt, renames;
-        killAt = c.killAt;
-        renames = 0;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            fileSystemCalls().rename = [](const char* from, const char* to, unsigned int flags) {
-                if (++renames == killAt) ::raise(SIGKILL);
-                return saved().rename(from, to, flags);
-            };
-            LineWriter a(folder / "a.txt"), b(folder / "b.txt"), cc(folder / "c.txt");
-            a.write("new a");
-            b.write("new b");
-            cc.write("new c");
-            closeTogether({&a, &b, &cc});
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << what;
-
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("." + c.then + ".txt.") && name.ends_with(".tmp"))
-                std::filesystem::remove(entry.path());
-            if (c.then == "note torn" && name.ends_with(".set"))
-                std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) / 2);
-        }
-        writeWholeFile(folder / "next.txt", "next", WriteErrors::Stream);
-
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        if (c.newSet) {
-            EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "next.txt"})) << what;
-            for (const char* name : {"a", "b", "c"})
-                EXPECT_EQ(readWholeFile(folder / (std::string(name) + ".txt")), "new " + std::string(name))
-                    << what;
-        } else {
-            EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "c.txt", "next.txt"})) << what;
-            EXPECT_EQ(readWholeFile(folder / "a.txt"), "earlier a") << what;
-            EXPECT_EQ(readWholeFile(folder / "c.txt"), "earlier c") << what;
-        }
-    }
-}
-
 // A name that cannot take a text is refused before anything is written, with the message its creation
 // would give.
 TEST_F(TextFileTest, NamesAreCheckedBeforeWriting) {
@@ -459,8 +361,8 @@ TEST_F(TextFileTest, AKilledWriterLeavesNothing) {
 }
 
 // What a process of this machine that has ended left between naming a text and putting it in place goes
-// at the first write into that folder; the hidden texts of live processes, of other machines and files
-// of other names stay.
+// at the first write into that folder, with the set lock's file of a writer killed while it renamed; the
+// hidden texts of live processes, of other machines and files of other names stay.
 TEST_F(TextFileTest, TextsLeftByEndedProcessesGo) {
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
@@ -475,6 +377,7 @@ TEST_F(TextFileTest, TextsLeftByEndedProcessesGo) {
                                            ".notes.tmp"};
     for (const std::string& name : left)
         std::ofstream(folder_ / name) << "text";
+    std::ofstream(folder_ / ".zendral-sets.lock") << "";
     std::vector<std::string> expected(left.begin() + 1, left.end());
     expected.push_back("new.txt");
     std::sort(expected.begin(), expected.end());
