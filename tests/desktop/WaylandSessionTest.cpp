@@ -129,7 +129,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         runtime_ = pattern;
         fs::create_directory(runtime_ / "work");
-        // The headless backend draws nothing: a compositor that windows map on, the size of a desktop.
+        // The headless backend draws nothing: a compositor that windows map on, the size of a desktop. It is
+        // not ours: what the sanitizer builds preload into the tests is kept from it.
         compositor_.emplace(
             std::vector<std::string>{"weston", "--backend=headless-backend.so", "--socket=" + socket_,
                                      "--width=1600", "--height=1000", "--no-config", "--idle-time=0"},
