@@ -21,8 +21,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${ZENDRAL_JOBS:-$(nproc)}
 
-# Every report fails the run. Leaks are suppressed only inside system libraries that keep memory until
-# exit (Mesa's software renderer, D-Bus): never by a symbol of ours.
+# Every report fails the run. Leaks are suppressed only inside system libraries that keep memory until exit
+# (Mesa's software renderer, D-Bus, the Wayland client library): never by a symbol of ours.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0

@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-datavisualization-dev qt6-declarative-dev
   libgl1-mesa-dri xvfb xauth openbox imagemagick fonts-dejavu-core libxcb1-dev
   libgtest-dev libbenchmark-dev
+  # A headless compositor and Qt's Wayland platform, for the test that starts the program as a Wayland
+  # session would.
+  weston qt6-wayland
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #include "app/StartUp.h"
 
+#include "app/Platform.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 #include "shell/WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QThread>
 
 namespace zendral::app {
@@ -40,6 +43,10 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
     shell::setOwner(program->parametersWindow.get(), main);
     shell::onEvent(program->parametersWindow.get(), &simulation::ParametersWindow::doneClicked,
                    program->parametersWindow.get(), [main] { main->applyParameterTexts(); });
+
+    // Said once, where the user looks for what a run tells: the first run empties the log.
+    if (const QString shortfall = platformShortfall(QGuiApplication::platformName()); !shortfall.isEmpty())
+        main->logView->appendPlainText(shortfall);
 
     // The splash stays on the screen for the wait, without the event loop.
     QThread::msleep(static_cast<unsigned long>(splashMilliseconds));

@@ -1,3 +1,4 @@
+#include "app/Platform.h"
 #include "app/Regional.h"
 #include "app/StartUp.h"
 #include "shell/AppContext.h"
@@ -5,7 +6,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    zendral::app::ApplicationArguments arguments(argc, argv);
+    QApplication application(arguments.count(), arguments.values());
     zendral::shell::AppContext context;
     context.regional = zendral::app::systemRegionalSettings();
     const auto program = zendral::app::startUp(context);
