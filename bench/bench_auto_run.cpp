@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < context.simulation.params.Nt; ++i)
         series.push_back(bare.filePath(QStringLiteral("Buffer_Ca%1.txt").arg(i)).toStdString());
     clock.restart();
-    confocal::ConfocalState state = context.confocal;
-    state.FileCount = static_cast<int>(series.size());
+    confocal::ConfocalState shared = context.confocal;
+    confocal::SeriesState state;
     confocal::Baseline baseline;
     {
         confocal::Set0Window w;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         in.sliceFile = [&bare](int f) {
             return bare.filePath(QStringLiteral("Conv%1.txt").arg(f)).toStdString();
         };
-        confocal::laserScan(in, state.extremes);
+        confocal::laserScan(in, shared.extremes);
     }
     const double bareScan = clock.elapsed() / 1000.0;
 
