@@ -142,10 +142,16 @@ private slots:
         QCOMPARE(w->statusLine->text(), QStringLiteral("No opened file"));
         QVERIFY(!w->fileDrawButton->isEnabled() && !w->statisticsButton->isEnabled() &&
                 !w->clearButton->isEnabled());
-        // The empty chart's position axes are labelled at whole numbers: -1, 0 and 1.
+        // The empty chart's position axes span -1 … 1 and are labelled at whole numbers inside their ends
+        // only, so that no labels cover each other where the axes meet: 0 alone. A drawn surface's axes
+        // are labelled at their ends too.
         const auto empty = labelsOf(w->chart);
-        QCOMPARE(empty.first, (QStringList{"-1", "0", "1"}));
-        QCOMPARE(empty.second, (QStringList{"-1", "0", "1"}));
+        QCOMPARE(empty.first, QStringList{"0"});
+        QCOMPARE(empty.second, QStringList{"0"});
+        w->testDrawButton->click();
+        const auto drawn = labelsOf(w->chart);
+        QVERIFY(drawn.first.size() > 2 && drawn.first.first() == "0" && drawn.first.last() == "10");
+        QVERIFY(drawn.second.size() > 2 && drawn.second.first() == "0" && drawn.second.last() == "10");
         s.analysis();
         QVERIFY(s.context.windows.latest<AnalysisWindow>() != w); // every click makes one more
     }
