@@ -72,7 +72,7 @@ inline zendral::core::MatrixTextSize sizeOf(const std::filesystem::path& p) {
 }
 
 // "Set 0" on entry 0 of the series, as the window does it; the state takes the series' largest value.
-inline void set0(zendral::confocal::ConfocalState& state, zendral::confocal::Baseline& baseline,
+inline void set0(zendral::confocal::SeriesState& state, zendral::confocal::Baseline& baseline,
                  const zendral::confocal::Series& series, bool automatic) {
     state.FileCount = static_cast<int>(series.size());
     zendral::confocal::Set0Window w;
@@ -86,8 +86,9 @@ inline void set0(zendral::confocal::ConfocalState& state, zendral::confocal::Bas
 
 // The laser scan of the series with Rad 7, Pos 0, Step 6 into `base`, with its slice files beside it
 // when asked (as an automatic run writes them).
-inline void laserScan(zendral::confocal::ConfocalState& state, const zendral::confocal::Baseline& baseline,
-                      const zendral::confocal::Series& series, const QString& base, bool slices) {
+inline void laserScan(zendral::confocal::ConvolutionExtremes& extremes,
+                      const zendral::confocal::Baseline& baseline, const zendral::confocal::Series& series,
+                      const QString& base, bool slices) {
     const zendral::core::MatrixTextSize size = sizeOf(series[0]);
     zendral::confocal::LaserScanInput in;
     in.series = series;
@@ -100,12 +101,12 @@ inline void laserScan(zendral::confocal::ConfocalState& state, const zendral::co
     in.sliceFile = [folder, slices](int f) {
         return slices ? folder.filePath(QStringLiteral("Conv%1.txt").arg(f)).toStdString() : std::string();
     };
-    zendral::confocal::laserScan(in, state.extremes);
+    zendral::confocal::laserScan(in, extremes);
 }
 
 // A frame drawn as "Show" draws it (drawRings as "Play" does when `rings`), with the window's default
 // controls.
-inline zendral::confocal::Scene view(const zendral::confocal::ConfocalState& state,
+inline zendral::confocal::Scene view(const zendral::confocal::SeriesState& state,
                                      const zendral::confocal::Baseline& baseline,
                                      const zendral::confocal::Series& series, int n,
                                      zendral::confocal::ViewMatrix& matrix, bool rings = false) {

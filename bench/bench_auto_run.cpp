@@ -56,11 +56,12 @@ int main(int argc, char** argv) {
         simulation::performRun(context.simulation, env, none);
     });
     const confocal::Series series = bare::frames(bareFolder, context.simulation.params.Nt);
-    confocal::ConfocalState state;
+    confocal::SeriesState state;
+    confocal::ConvolutionExtremes extremes;
     confocal::Baseline baseline;
     const double bareSet0 = bare::seconds([&] { bare::set0(state, baseline, series, true); });
-    const double bareScan =
-        bare::seconds([&] { bare::laserScan(state, baseline, series, bareFolder.filePath("road"), true); });
+    const double bareScan = bare::seconds(
+        [&] { bare::laserScan(extremes, baseline, series, bareFolder.filePath("road"), true); });
 
     const double bareSteps = bareRun + bareSet0 + bareScan;
     const double bareProcessor = bare::processorSeconds() - processor;

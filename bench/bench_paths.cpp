@@ -97,19 +97,20 @@ int main(int argc, char** argv) {
     });
     const int count = context.simulation.params.Nt;
     const confocal::Series bareSeries = bare::frames(bareFolder, count);
-    confocal::ConfocalState state;
+    confocal::SeriesState state;
+    confocal::ConvolutionExtremes extremes;
     confocal::Baseline baseline;
     const double bareSet0Automatic = bare::seconds([&] { bare::set0(state, baseline, bareSeries, true); });
     const double bareScanAutomatic = bare::seconds(
-        [&] { bare::laserScan(state, baseline, bareSeries, bareFolder.filePath("road"), true); });
+        [&] { bare::laserScan(extremes, baseline, bareSeries, bareFolder.filePath("road"), true); });
     report("automatic run, from \"Run\" to the bitmap", automatic,
            bareRun + bareSet0Automatic + bareScanAutomatic);
 
     // The models' share of the paths below, on the run's own frames.
     const confocal::Series series = bare::frames(folder, count);
     const double bareSet0 = bare::seconds([&] { bare::set0(state, baseline, series, false); });
-    const double bareScan =
-        bare::seconds([&] { bare::laserScan(state, baseline, series, bareFolder.filePath("scan"), false); });
+    const double bareScan = bare::seconds(
+        [&] { bare::laserScan(extremes, baseline, series, bareFolder.filePath("scan"), false); });
     confocal::ViewMatrix matrix;
     const double bareShow = bare::seconds([&] { bare::view(state, baseline, series, 10, matrix); });
     const double barePlay = bare::seconds([&] {

@@ -46,7 +46,7 @@ constexpr long long kReferenceSamplings = 1;
 constexpr std::uint64_t kSmallMemory = 1 << 20;
 
 struct Set0Outcome {
-    ConfocalState state;
+    SeriesState state;
     Baseline baseline;
     Set0Window window;
     std::vector<std::string> said;
@@ -56,7 +56,6 @@ struct Set0Outcome {
 Set0Outcome runSet0(const Series& series, int selected, bool noOffset, bool automatic,
                     const std::string& frameField, bool reference) {
     Set0Outcome out;
-    out.state.FileCount = static_cast<int>(series.size());
     Set0Window& w = out.window;
     w.series = series;
     w.selected = selected;

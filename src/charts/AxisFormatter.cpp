@@ -22,6 +22,12 @@ void AxisFormatter::setWholeNumbers(bool whole) {
     markDirty(true);
 }
 
+void AxisFormatter::setInnerLabelsOnly(bool inner) {
+    if (inner == innerOnly_) return;
+    innerOnly_ = inner;
+    markDirty(true);
+}
+
 QValue3DAxisFormatter* AxisFormatter::createNewInstance() const {
     return new AxisFormatter(decimalSeparator_);
 }
@@ -31,6 +37,7 @@ void AxisFormatter::populateCopy(QValue3DAxisFormatter& copy) const {
     static_cast<AxisFormatter&>(copy).decimalSeparator_ = decimalSeparator_;
     static_cast<AxisFormatter&>(copy).mostLabels_ = mostLabels_;
     static_cast<AxisFormatter&>(copy).wholeNumbers_ = wholeNumbers_;
+    static_cast<AxisFormatter&>(copy).innerOnly_ = innerOnly_;
 }
 
 void AxisFormatter::recalculate() {
@@ -44,6 +51,7 @@ void AxisFormatter::recalculate() {
     for (const double v : ticks.values) {
         const float position = static_cast<float>((v - min) / span);
         gridPositions().append(position);
+        if (innerOnly_ && (position <= 0 || position >= 1)) continue;
         labelPositions().append(position);
         labelStrings().append(QString::fromStdString(tickText(v, decimalSeparator_)));
     }

@@ -16,6 +16,8 @@ public:
     void setMostLabels(int most);
     // Labels at whole numbers only, for an axis of positions (false unless set).
     void setWholeNumbers(bool whole);
+    // Labels only inside the axis's ends, none at them (false unless set); the grid lines stay.
+    void setInnerLabelsOnly(bool inner);
 
 protected:
     QValue3DAxisFormatter* createNewInstance() const override;
@@ -27,6 +29,7 @@ private:
     char decimalSeparator_;
     int mostLabels_ = 7;
     bool wholeNumbers_ = false;
+    bool innerOnly_ = false;
 };
 
 } // namespace zendral::charts

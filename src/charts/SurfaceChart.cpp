@@ -241,6 +241,11 @@ void SurfaceChart::fitLabels() {
     formatter(graph_->axisX())->setMostLabels(bottom);
     formatter(graph_->axisX())->setWholeNumbers(wholeX_);
     formatter(graph_->axisZ())->setWholeNumbers(wholeZ_);
+    // The position axes of an empty chart span -1 … 1 and meet at the front corner, where their end
+    // labels would cover each other and those of the value axis: they are labelled inside their ends.
+    const bool empty = series_.count() == 0;
+    formatter(graph_->axisX())->setInnerLabelsOnly(empty);
+    formatter(graph_->axisZ())->setInnerLabelsOnly(empty);
     formatter(graph_->axisY())->setMostLabels(most(5, 700));
     formatter(graph_->axisZ())
         ->setMostLabels(std::max(2, static_cast<int>(std::lround(bottom * depthPercent_ / 100.0))));

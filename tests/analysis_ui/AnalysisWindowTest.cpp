@@ -1,4 +1,5 @@
 #include "../support/WindowManagerHints.h"
+#include "../support/XInput.h"
 #include "AnalysisFixture.h"
 
 #include "analysis/ui/AnalysisWindow.h"
@@ -141,10 +142,16 @@ private slots:
         QCOMPARE(w->statusLine->text(), QStringLiteral("No opened file"));
         QVERIFY(!w->fileDrawButton->isEnabled() && !w->statisticsButton->isEnabled() &&
                 !w->clearButton->isEnabled());
-        // The empty chart's position axes are labelled at whole numbers: -1, 0 and 1.
+        // The empty chart's position axes span -1 … 1 and are labelled at whole numbers inside their ends
+        // only, so that no labels cover each other where the axes meet: 0 alone. A drawn surface's axes
+        // are labelled at their ends too.
         const auto empty = labelsOf(w->chart);
-        QCOMPARE(empty.first, (QStringList{"-1", "0", "1"}));
-        QCOMPARE(empty.second, (QStringList{"-1", "0", "1"}));
+        QCOMPARE(empty.first, QStringList{"0"});
+        QCOMPARE(empty.second, QStringList{"0"});
+        w->testDrawButton->click();
+        const auto drawn = labelsOf(w->chart);
+        QVERIFY(drawn.first.size() > 2 && drawn.first.first() == "0" && drawn.first.last() == "10");
+        QVERIFY(drawn.second.size() > 2 && drawn.second.first() == "0" && drawn.second.last() == "10");
         s.analysis();
         QVERIFY(s.context.windows.latest<AnalysisWindow>() != w); // every click makes one more
     }
@@ -220,11 +227,79 @@ private slots:
         stats->locateButton->click();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'' is not a valid integer value"));
 
-        // The popup's "Statistics" acts on the newest analysis window, even on an empty surface.
-        AnalysisWindow* second = s.analysis();
+        // The popup's "Statistics" acts also when the button is disabled: an empty surface's mean is NaN.
+        w->clearButton->click();
         w->statisticsAction->trigger();
         QCOMPARE(s.context.windows.latest<StatisticsWindow>()->meanEdit->text(), QStringLiteral("NAN"));
-        QCOMPARE(second->statusLine->text(), QStringLiteral("Statistics"));
+    }
+
+    // The chart's popup acts on the window whose chart was right-clicked, also on an older one whose newer
+    // sibling is closed: the statistics, cut and profile windows it opens read that window's surface and
+    // stay above it, and limits are picked on that surface only. The popup is opened and "Statistics"
+    // chosen through the X server, as a person's clicks arrive.
+    void popupActsOnTheRightClickedWindow() {
+        Started s(folder_.path());
+        AnalysisWindow* older = s.analysis();
+        older->testDrawButton->click();
+        AnalysisWindow* newer = s.analysis();
+        dialogs_->answer(writeFile("small.txt", "5\t6\t\r\n7\t8\t\r\n"));
+        newer->openFileAction->trigger();
+        newer->fileDrawButton->click();
+        newer->close();
+
+        QWindow* surface = older->chart->surfaceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        xinput::rightClick(surface, QPoint(surface->width() / 2, surface->height() / 2));
+        QVERIFY(QTest::qWaitFor([&] { return older->chartMenu->isVisible(); }, 3000));
+        xinput::click(older->chartMenu, older->chartMenu->actionGeometry(older->statisticsAction).center());
+        QVERIFY(
+            QTest::qWaitFor([&] { return s.context.windows.latest<StatisticsWindow>() != nullptr; }, 3000));
+        auto* stats = s.context.windows.latest<StatisticsWindow>();
+        QCOMPARE(stats->maxEdit->text(), QStringLiteral("1000"));
+        QCOMPARE(stats->meanEdit->text(), QStringLiteral("250"));
+        QCOMPARE(older->statusLine->text(), QStringLiteral("Statistics"));
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        QVERIFY(ownedBy(stats, older));
+        stats->locateXEdit->setText("10");
+        stats->locateYEdit->setText("3");
+        stats->locateButton->click();
+        QCOMPARE(stats->locateZEdit->text(), QStringLiteral("300"));
+
+        bool profiled = false;
+        QTimer::singleShot(0, [&] {
+            auto* profile = s.context.windows.latest<ProfileWindow>();
+            profile->firstLimitEdit->setText("0");
+            profile->secondLimitEdit->setText("10");
+            profile->positionEdit->setText("3");
+            profile->xProfileRadio->setChecked(true);
+            profile->drawButton->click();
+            auto* chart = s.context.windows.latest<ProfileChartWindow>();
+            profiled = ownedBy(profile, older) && chart && chart->chart->count() == 11 &&
+                       chart->chart->point(4) == QPointF(4, 120);
+            profile->close();
+        });
+        older->chartProfileAction->trigger();
+        QVERIFY(profiled);
+
+        older->chartCutAction->trigger();
+        auto* menu = s.context.windows.latest<CutMenu>();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(ownedBy(menu, older) && menu->cuts(*older) && !menu->cuts(*newer));
+        menu->xCutRadio->setChecked(true);
+        newer->chartClicked(1, 0, 0); // another window's surface: no limit, no cross
+        QCOMPARE(menu->firstLimitEdit->text(), QString());
+        QCOMPARE(newer->chart->crossCount(), 0);
+        older->chartClicked(3, 0, 0);
+        QCOMPARE(menu->firstLimitEdit->text(), QStringLiteral("3"));
+        QCOMPARE(older->chart->crossCount(), 1);
+        menu->secondLimitEdit->setText("5");
+        menu->cutButton->click();
+        auto* cut = s.context.windows.latest<CutWindow>();
+        QVERIFY(cut && QTest::qWaitForWindowExposed(cut));
+        QVERIFY(ownedBy(cut, older));
+        QCOMPARE(cut->series.NumXValues(), 3);
+        QCOMPARE(cut->series.NumZValues(), 11);
+        QCOMPARE(older->statusLine->text(), QStringLiteral("Your Cut,Thanks"));
     }
 
     void typedXCutAndItsFile() {
@@ -270,15 +345,37 @@ private slots:
         QCOMPARE(core::readWholeFile(folder_.filePath("row.txt").toStdString()),
                  std::string("0  20  40  60  80  100  120  140  160  180  200"));
 
-        // A bad limit: no window, cut mode stays on.
+        // "Save data" of the earlier cut window writes its own cut.
+        dialogs_->answer(folder_.filePath("again"));
+        cut->saveDataButton->click();
+        QCOMPARE(core::readWholeFile(folder_.filePath("again.txt").toStdString()), bytes);
+
+        // A bad limit, no cut type, or limits with nothing between them: no window, cut mode stays on.
         w->cutAction->trigger();
         menu = s.context.windows.latest<CutMenu>();
         CutWindow* before = s.context.windows.latest<CutWindow>();
-        menu->firstLimitEdit->setText("x");
-        menu->cutButton->click();
-        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'x' is not a valid integer value"));
-        QCOMPARE(s.context.windows.latest<CutWindow>(), before);
-        QVERIFY(s.context.analysis.CutActive);
+        const struct {
+            QRadioButton* type;
+            const char *first, *second, *message;
+        } refused[] = {
+            {nullptr, "x", "5", "'x' is not a valid integer value"},
+            {nullptr, "3", "5", "No cut type chosen: choose X cut or Y cut"},
+            {menu->xCutRadio, "5", "3",
+             "The X cut from 5 to 3 holds no column: the first limit must not be greater than the second"},
+            {menu->yCutRadio, "6", "4",
+             "The Y cut from 6 to 4 holds no row: the first limit must not be greater than the second"},
+        };
+        for (const auto& r : refused) {
+            if (r.type) r.type->setChecked(true);
+            menu->firstLimitEdit->setText(r.first);
+            menu->secondLimitEdit->setText(r.second);
+            w->statusLine->setText("before");
+            menu->cutButton->click();
+            QCOMPARE(dialogs_->lastMessage(), QString::fromLatin1(r.message));
+            QCOMPARE(s.context.windows.latest<CutWindow>(), before);
+            QVERIFY(s.context.analysis.CutActive && menu->isVisible());
+            QCOMPARE(w->statusLine->text(), QStringLiteral("before"));
+        }
         menu->close();
         QVERIFY(!s.context.analysis.CutActive);
     }

@@ -80,10 +80,11 @@ private slots:
         QCOMPARE(menu->secondLimitEdit->text(), QString());
     }
 
-    // A change of the cut type forgets the first limit picked: the next click on the surface picks the
-    // first limit of the new type, and the cut is the band between the two picks. The cut type is chosen
-    // and the surface clicked through the X server, as a person's clicks arrive.
-    void cutTypeChangeStartsThePickOver() {
+    // A change of the cut type empties both limits, the picked first and the typed second, and the next
+    // click on the surface picks the first limit of the new type: with that one limit "Cut" makes nothing,
+    // and the cut is the band between the two picks of the new type. The cut type is chosen, the limit
+    // typed and the surface clicked through the X server, as a person's input arrives.
+    void cutTypeChangeEmptiesTheLimits() {
         Started s(folder_.path());
         AnalysisWindow* w = s.analysis();
         w->testDrawButton->click();
@@ -117,10 +118,23 @@ private slots:
         QVERIFY(choose(menu->xCutRadio));
         QVERIFY(click(at, 3000));
         QCOMPARE(w->statusLine->text(), QStringLiteral("X1=%1").arg(column));
+        xinput::click(menu->secondLimitEdit);
+        QVERIFY(QTest::qWaitFor([menu] { return menu->focusWidget() == menu->secondLimitEdit; }, 3000));
+        xinput::typeDigits(menu->secondLimitEdit, "10");
+        QVERIFY(QTest::qWaitFor([menu] { return menu->secondLimitEdit->text() == "10"; }, 3000));
         QVERIFY(choose(menu->yCutRadio));
+        QCOMPARE(menu->firstLimitEdit->text(), QString());
+        QCOMPARE(menu->secondLimitEdit->text(), QString());
         QVERIFY(click(at, 3000));
         QCOMPARE(w->statusLine->text(), QStringLiteral("Y1=%1").arg(row));
         QCOMPARE(menu->firstLimitEdit->text(), QString::number(row));
+        QCOMPARE(menu->secondLimitEdit->text(), QString());
+        const qsizetype said = dialogs_->messages.size();
+        xinput::click(menu->cutButton);
+        QVERIFY(QTest::qWaitFor([&] { return dialogs_->messages.size() > said; }, 3000));
+        QCOMPARE(dialogs_->lastMessage(), QStringLiteral("'' is not a valid integer value"));
+        QVERIFY(s.context.windows.latest<CutWindow>() == nullptr);
+        QVERIFY(s.context.analysis.CutActive);
         QVERIFY(click(at, 3000));
         QCOMPARE(w->statusLine->text(), QStringLiteral("Y1=%1 ,Y2=%1").arg(row));
         QCOMPARE(menu->secondLimitEdit->text(), QString::number(row));

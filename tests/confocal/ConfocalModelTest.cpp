@@ -443,8 +443,7 @@ TEST_F(LaserScanFiles, NormalisedFrameIsRestThenDivide) {
 }
 
 TEST_F(LaserScanFiles, Set0) {
-    ConfocalState state;
-    state.FileCount = 3;
+    SeriesState state;
     Baseline base;
     std::vector<std::string> messages, statuses, labels;
     int closed = 0;
@@ -498,26 +497,15 @@ TEST_F(LaserScanFiles, Set0) {
     EXPECT_EQ(messages, (std::vector<std::string>{"No selected file"}));
     EXPECT_FALSE(state.ZeroSet);
     EXPECT_TRUE(w.showEnabled && w.convEnabled);
-    // Frame index 0: the size entry -1 does not exist; the baseline is already replaced.
-    closed = 0;
-    w = window(0, false, true, "0");
-    EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (-1)");
-    EXPECT_EQ(state.GlobalMax, -1000000);
-    EXPECT_FALSE(state.ZeroSet);
-
-    // The scan covers the shared count of frames: fewer than the list holds, or more, when the entry past
-    // the list's end fails.
-    state.FileCount = 2;
-    labels.clear();
-    w = window(0, false, true, "1");
-    set0(state, base, w);
-    EXPECT_EQ(labels, (std::vector<std::string>{"open 2", "2 File 2 of 2", "2 "}));
-    EXPECT_EQ(w.frameField, "1");
-    state.FileCount = 4;
-    state.ZeroSet = false;
-    w = window(0, false, true, "1");
-    EXPECT_EQ(errorOf([&] { set0(state, base, w); }), "List index out of bounds (3)");
-    EXPECT_FALSE(state.ZeroSet);
+    // Frame index 0, or one past the list: the size entry does not exist; the baseline is already
+    // replaced.
+    for (const auto& [frame, error] :
+         {std::pair{"0", "List index out of bounds (-1)"}, std::pair{"4", "List index out of bounds (3)"}}) {
+        w = window(0, false, true, frame);
+        EXPECT_EQ(errorOf([&] { set0(state, base, w); }), error);
+        EXPECT_EQ(state.GlobalMax, -1000000);
+        EXPECT_FALSE(state.ZeroSet);
+    }
 }
 
 // Work spread over the cores that the process may use, never more threads than those: every worker keeps

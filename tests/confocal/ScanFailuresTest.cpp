@@ -183,8 +183,7 @@ TEST_F(LaserScanFiles, Set0NamesTheFrameThatCannotBeRead) {
         for (const size_t bad : {size_t{0}, size_t{2}}) {
             Series s = series;
             s[bad] = folder / "bad.txt";
-            ConfocalState state;
-            state.FileCount = 3;
+            SeriesState state;
             Baseline base;
             Set0Window w;
             w.series = s;
@@ -233,8 +232,7 @@ TEST_F(LaserScanFiles, RaggedFrameRefusedUnderAnAddressSpaceLimit) {
             const rlimit limit{static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30),
                                static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30)};
             std::string said = setrlimit(RLIMIT_AS, &limit) == 0 ? "" : "no limit";
-            ConfocalState state;
-            state.FileCount = 2;
+            SeriesState state;
             Baseline base = baseline;
             Set0Window w;
             w.series = {series[0], series[0]};
@@ -278,8 +276,7 @@ TEST_F(LaserScanFiles, RaggedFrameRefusedUnderAnAddressSpaceLimit) {
 // process whose own run holds the folder reads it (the chain of an automatic run).
 TEST_F(LaserScanFiles, RunsAndReadersOfOneFolderInTwoProcesses) {
     ConvolutionExtremes e;
-    ConfocalState state;
-    state.FileCount = 3;
+    SeriesState state;
     Baseline base;
     {
         OtherProcess run([&](OtherProcess& p) {
@@ -341,6 +338,34 @@ TEST_F(LaserScanFiles, RunsAndReadersOfOneFolderInTwoProcesses) {
     EXPECT_TRUE(std::filesystem::exists(folder / "chain_OnlyData.txt"));
 }
 
+// "Set 0" holds the series' folder while it reads files and only then: a run into the folder is refused
+// while the baseline is sized and read and while the frames are scanned, and goes ahead while a message
+// box waits for the user (here, a run of this process: one never starts into a folder its process reads).
+TEST_F(LaserScanFiles, Set0HoldsTheFolderOnlyWhileItReads) {
+    SeriesState state;
+    Baseline base;
+    std::vector<std::string> runs;
+    auto tryRun = [&](const std::string& when) {
+        runs.push_back(when + ": " + errorOf([&] { const core::FolderLock run(folder.path()); }));
+    };
+    Set0Window w = automaticWindow(series);
+    w.automatic = false;
+    w.selected = 0;
+    w.sizeOf = [&](const std::filesystem::path& p) {
+        tryRun("size");
+        return core::measureMatrixText(core::readWholeFile(p));
+    };
+    w.message = [&](const std::string& text) { tryRun(text.substr(0, text.find(" found"))); };
+    w.progressStep = [&](int position, const std::string&) { tryRun("step " + std::to_string(position)); };
+    set0(state, base, w);
+    ASSERT_TRUE(state.ZeroSet);
+    const std::string refused = "The frames in the folder \"" + folder.path().string() +
+                                "\" are being read; wait until that ends, or choose another folder";
+    EXPECT_EQ(runs, (std::vector<std::string>{"size: " + refused, "3 files: no error", "size: " + refused,
+                                              "step 2: " + refused, "step 3: " + refused, "step 3: no error",
+                                              "Max value: no error"}));
+}
+
 // A frame that does not fit the size that the frames take from another file is refused with a message that
 // names both files, each for what it is: "Set 0" names the file at fault in the status line, the laser
 // scan to its progress, as for a number that does not convert; the message box keeps the error's text.
@@ -377,8 +402,7 @@ TEST_F(LaserScanFiles, MessagesNameTheFramesAtFault) {
              quoted(half)},
     };
     for (const auto& c : set0Cases) {
-        ConfocalState state;
-        state.FileCount = 3;
+        SeriesState state;
         Baseline base;
         std::vector<std::string> statuses;
         Set0Window w = automaticWindow(c.series, &statuses);

@@ -62,6 +62,27 @@ private:
         QStringList files;
     };
 
+    // Entry `row` of the frame list chosen ("Files" first, when the view shows) and "Set 0" pressed with
+    // the mouse, through the X server as a person's clicks arrive; the messages "Set 0" showed.
+    static QStringList setZeroByHand(ScriptedDialogs& dialogs, ThreeDWindow* w, int row) {
+        if (!QTest::qWaitForWindowExposed(w)) return {"not shown"};
+        if (!w->seriesPanel->isVisible()) {
+            QListWidget* views = w->viewSelector;
+            xinput::click(views->viewport(), views->visualItemRect(views->item(1)).center());
+            if (!QTest::qWaitFor([w] { return w->seriesPanel->isVisible(); }, 3000)) return {"no list"};
+        }
+        QListWidget* list = w->seriesList;
+        xinput::click(list->viewport(), list->visualItemRect(list->item(row)).center());
+        if (!QTest::qWaitFor([&] { return list->currentRow() == row && list->currentItem()->isSelected(); },
+                             3000))
+            return {"not chosen"};
+        const qsizetype before = dialogs.messages.size();
+        xinput::click(w->setZeroButton);
+        if (!QTest::qWaitFor([&] { return dialogs.messages.size() >= before + 2; }, 30000))
+            return {"no Set 0"};
+        return dialogs.messages.mid(before);
+    }
+
     QTemporaryDir folder_;
     ScriptedDialogs* dialogs_ = nullptr;
 
@@ -86,7 +107,7 @@ private slots:
         QVERIFY(ownedBy(w, s.context.windows.latest<analysis::AnalysisWindow>()) && closeBoxOnly(w));
         w->newFolderButton->click();
         QVERIFY(ownedBy(s.context.windows.latest<shell::NewFolderDialog>(), w));
-        QCOMPARE(s.context.confocal.FileCount, 10);
+        QCOMPARE(w->seriesState().FileCount, 10);
         QCOMPARE(w->frameEdit->text(), QStringLiteral("1"));
         QCOMPARE(w->viewSelector->currentRow(), 1);
         QVERIFY(!w->showButton->isEnabled() && !w->convBox->isEnabled());
@@ -102,7 +123,6 @@ private slots:
         // A list of more names than the memory holds (an Auto run with Nt = 2147483647 that stopped early)
         // is refused at once, naming Nt, before anything changes.
         s.context.simulation.params.Nt = 2147483647;
-        s.context.confocal.ZeroSet = true;
         const core::AvailableMemorySource saved = core::availableMemorySource();
         core::availableMemorySource() = [] { return std::uint64_t{1} << 30; };
         QCOMPARE(s.open(*dialogs_, {}), automatic);
@@ -110,7 +130,78 @@ private slots:
         QVERIFY(
             dialogs_->lastMessage().startsWith("The automatic frame list of Nt = 2147483647 files needs "));
         QVERIFY(dialogs_->lastMessage().endsWith(" of memory, more than the 1.0 GB this machine can give"));
-        QVERIFY(s.context.confocal.ZeroSet);
+    }
+
+    // Each 3-D window keeps its own series, count, baseline, maximum and view, whatever another 3-D window
+    // opens, takes a baseline of its own and closes: "Set 0" pressed in each, the first window's "Show",
+    // frame arrows, "Set 0" again and laser scan go on with its ten frames.
+    void eachWindowKeepsItsOwnSeries() {
+        Started s(folder_.path());
+        ThreeDWindow* first = s.open(*dialogs_, s.files);
+        const QStringList ten = {"10 files found. Checking data may take several minutes",
+                                 "Max value found at frame 9"};
+        QCOMPARE(setZeroByHand(*dialogs_, first, 0), ten);
+        const double maximum = first->seriesState().GlobalMax;
+        QVERIFY(maximum > 0);
+
+        s.program->mainWindow->analysisAction->trigger();
+        ThreeDWindow* second = s.open(*dialogs_, s.files.mid(0, 3));
+        QVERIFY(second && second != first);
+        QCOMPARE(second->seriesState().FileCount, 3);
+        QVERIFY(!second->seriesState().ZeroSet);
+        QCOMPARE(setZeroByHand(*dialogs_, second, 0),
+                 (QStringList{"3 files found. Checking data may take several minutes",
+                              "Max value found at frame 2"}));
+        QVERIFY(second->seriesState().GlobalMax < maximum);
+        second->close();
+
+        const SeriesState& state = first->seriesState();
+        QVERIFY(state.ZeroSet);
+        QCOMPARE(state.FileCount, 10);
+        QCOMPARE(state.GlobalMax, maximum);
+        first->frameEdit->setText("9");
+        const qsizetype said = dialogs_->messages.size();
+        xinput::click(first->showButton);
+        QVERIFY(QTest::qWaitFor([&] { return state.DisplayMode == "show"; }, 10000));
+        QCOMPARE(dialogs_->messages.size(), said); // no "Must select 0 file"
+        for (int i = 0; i < 12; ++i)
+            first->frameUpDown->click(+1);
+        QCOMPARE(first->frameEdit->text(), QStringLiteral("9"));
+        QCOMPARE(setZeroByHand(*dialogs_, first, 0), ten);
+        QCOMPARE(state.GlobalMax, maximum);
+        // Its laser window scans its own frames.
+        first->openLaser();
+        dialogs_->answer(folder_.filePath("first"));
+        s.context.windows.latest<LaserParametersWindow>()->doneButton->click();
+        const std::string log = core::readWholeFile(folder_.filePath("first.txt").toStdString());
+        QVERIFY(log.find("\r\n10 files\r\n") != std::string::npos);
+    }
+
+    // "Set 0" holds the series' folder while it reads frames, and only then: another instance's run into
+    // the folder is refused while the frames are read, and goes ahead while "Set 0"'s message boxes wait.
+    void set0HoldsTheFolderOnlyWhileItReads() {
+        Started s(folder_.path());
+        ThreeDWindow* w = s.open(*dialogs_, s.files);
+        QStringList runs;
+        auto tryRun = [&](const QString& when) {
+            OtherProcess run(
+                [&](OtherProcess&) { const core::FolderLock lock(folder_.path().toStdString()); });
+            runs.append(when + ": " + QString::fromStdString(run.finish()));
+        };
+        dialogs_->onMessage = [&](const QString& text) { tryRun(text.left(text.indexOf(" found"))); };
+        const QMetaObject::Connection reading =
+            connect(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine, &QLineEdit::textChanged,
+                    [&](const QString& text) {
+                        if (text == QStringLiteral("Checking data, please wait")) tryRun("reading");
+                    });
+        const QStringList said = setZeroByHand(*dialogs_, w, 0);
+        disconnect(reading);
+        dialogs_->onMessage = nullptr;
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(runs, (QStringList{"10 files: done",
+                                    "reading: The frames in the folder \"" + folder_.path() +
+                                        "\" are being read; wait until that ends, or choose another folder",
+                                    "Max value: done"}));
     }
 
     void refusalsBeforeABaseline() {
@@ -141,7 +232,7 @@ private slots:
         ThreeDWindow* w = s.withBaseline(*dialogs_);
         QCOMPARE(dialogs_->messages, (QStringList{"10 files found. Checking data may take several minutes",
                                                   "Max value found at frame 9"}));
-        QVERIFY(s.context.confocal.ZeroSet);
+        QVERIFY(w->seriesState().ZeroSet);
         QCOMPARE(w->frameEdit->text(), QStringLiteral("9"));
         QCOMPARE(s.context.windows.latest<analysis::AnalysisWindow>()->statusLine->text(),
                  QStringLiteral("Finished"));
@@ -166,7 +257,7 @@ private slots:
         const Mat4 turned = before * rotation(10, 0, 1, 0) * rotation(10, 0, 1, 0) * rotation(10, 0, 1, 0);
         for (int k = 0; k < 16; ++k)
             QVERIFY(std::fabs(w->viewMatrix().modelView().m[k] - turned.m[k]) < 1e-9);
-        QCOMPARE(s.context.confocal.DisplayMode, std::string("show"));
+        QCOMPARE(w->seriesState().DisplayMode, std::string("show"));
         QVERIFY(w->chopButton->isEnabled());
         // The scene: the palette colours of the frame's values against the series maximum, four mirrored
         // points per cell.
@@ -202,7 +293,7 @@ private slots:
         w->seriesList->setCurrentRow(-1);
         w->setZero();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
-        QVERIFY(s.context.confocal.ZeroSet);
+        QVERIFY(w->seriesState().ZeroSet);
         w->frameEdit->setText("9");
         w->showFrame();
         QCOMPARE(dialogs_->lastMessage(), QStringLiteral("No selected file"));
@@ -211,7 +302,7 @@ private slots:
 
         w->viewSelector->setCurrentRow(0);
         w->chopFrame();
-        QCOMPARE(s.context.confocal.DisplayMode, std::string("chop"));
+        QCOMPARE(w->seriesState().DisplayMode, std::string("chop"));
         for (const DrawGroup& g : w->view->scene().groups)
             if (g.kind == PrimitiveKind::Points)
                 for (size_t i = 2; i < g.xyz.size(); i += 3)
@@ -263,7 +354,7 @@ private slots:
         w->applyAction->trigger();
         QVERIFY(w->convBox->isChecked() && w->applyAction->isChecked());
         QCOMPARE(w->frameEdit->text(), QStringLiteral("4"));
-        QCOMPARE(s.context.confocal.DisplayMode, std::string("show"));
+        QCOMPARE(w->seriesState().DisplayMode, std::string("show"));
         QVERIFY(s.context.confocal.extremes.ConvMax > -1000000);
         w->applyAction->trigger();
         QVERIFY(!w->convBox->isChecked() && !w->applyAction->isChecked());
@@ -284,7 +375,7 @@ private slots:
         w->frameEdit->setText("3");
         w->play();
         QVERIFY(w->animationTimer->isActive());
-        QCOMPARE(s.context.confocal.DisplayMode, std::string("play"));
+        QCOMPARE(w->seriesState().DisplayMode, std::string("play"));
         QStringList drawn;
         for (int tick = 0; tick < 8; ++tick) {
             drawn.append(w->frameEdit->text());

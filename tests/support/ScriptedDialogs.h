@@ -42,6 +42,7 @@ public:
     void message(QWidget*, const QString& caption, const QString& text) override {
         captions.append(caption);
         messages.append(text);
+        if (onMessage) onMessage(text);
     }
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
@@ -50,6 +51,8 @@ public:
     QStringList captions; // of every message box
     QStringList messages;
     int unanswered = 0; // file dialogs shown with no answer left (taken as cancelled)
+    // Runs while a message box is shown, before it is answered.
+    std::function<void(const QString&)> onMessage;
 
 private:
     bool take(zendral::shell::FileDialogState& state) {

@@ -63,26 +63,30 @@ template <class Event> void send(QWidget* widget, Event& event) {
     send(static_cast<xcb_window_t>(widget->window()->winId()), event);
 }
 
-// A press and a release of the left button at a point of an X window, given in the window and on the
-// screen.
-inline void click(xcb_window_t window, QPoint inWindow, QPoint global) {
+// A press and a release of a mouse button (the left one unless told: 1 left, 3 right) at a point of an X
+// window, given in the window and on the screen.
+inline void click(xcb_window_t window, QPoint inWindow, QPoint global, int button = 1) {
     for (const bool press : {true, false}) {
         xcb_button_press_event_t e;
         std::memset(&e, 0, sizeof e);
         e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-        e.detail = 1;
+        e.detail = static_cast<xcb_button_t>(button);
         e.root_x = static_cast<std::int16_t>(global.x());
         e.root_y = static_cast<std::int16_t>(global.y());
         e.event_x = static_cast<std::int16_t>(inWindow.x());
         e.event_y = static_cast<std::int16_t>(inWindow.y());
-        e.state = press ? 0 : XCB_BUTTON_MASK_1;
+        e.state = press ? 0 : static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (button - 1));
         send(window, e);
     }
 }
 
 // A click at a point of a window of its own inside a widget (a 3-D chart's surface, say).
-inline void click(QWindow* window, QPoint at) {
-    click(static_cast<xcb_window_t>(window->winId()), at, window->mapToGlobal(at));
+inline void click(QWindow* window, QPoint at, int button = 1) {
+    click(static_cast<xcb_window_t>(window->winId()), at, window->mapToGlobal(at), button);
+}
+
+inline void rightClick(QWindow* window, QPoint at) {
+    click(window, at, 3);
 }
 
 // A press and a release of the left button at a point of a widget: by default its middle, or for a check
@@ -109,8 +113,8 @@ inline bool clickActs(QAbstractButton* box) {
     return acted;
 }
 
-// Key codes under the X server's default keyboard map.
-constexpr xcb_keycode_t kEscape = 9, kSpace = 65;
+// Key codes under the X server's default keyboard map: the digits 1 … 9 and 0 are 10 … 19.
+constexpr xcb_keycode_t kEscape = 9, kSpace = 65, kDigit1 = 10;
 
 // A press and a release of a key in the window of `widget`, for the widget that has the focus there.
 inline void pressKey(QWidget* widget, xcb_keycode_t key) {
@@ -125,6 +129,13 @@ inline void pressKey(QWidget* widget, xcb_keycode_t key) {
 
 inline void pressSpace(QWidget* widget) {
     pressKey(widget, kSpace);
+}
+
+// The key presses of a text of digits, in the window of `widget`.
+inline void typeDigits(QWidget* widget, const char* digits) {
+    for (; *digits; ++digits)
+        pressKey(widget,
+                 static_cast<xcb_keycode_t>(*digits == '0' ? kDigit1 + 9 : kDigit1 + (*digits - '1')));
 }
 
 } // namespace xinput

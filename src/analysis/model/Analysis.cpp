@@ -1,5 +1,6 @@
 #include "analysis/model/Analysis.h"
 
+#include "core/Errors.h"
 #include "core/MatrixText.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
@@ -59,6 +60,15 @@ int searchzvalue(const SurfaceSeries& series, int column, double level) {
     }
     if (rowAbove < 0 || rowBelow < 0) return std::max(std::max(rowAbove, rowBelow), 0);
     return static_cast<int>(core::roundHalfEven((static_cast<long double>(rowAbove) + rowBelow) / 2));
+}
+
+void requireCutBand(CutType type, int first, int second) {
+    if (type == CutType::None) throw core::ZendralError("No cut type chosen: choose X cut or Y cut");
+    if (first > second)
+        throw core::ZendralError(std::string(type == CutType::X ? "The X cut" : "The Y cut") + " from " +
+                                 std::to_string(first) + " to " + std::to_string(second) + " holds no " +
+                                 (type == CutType::X ? "column" : "row") +
+                                 ": the first limit must not be greater than the second");
 }
 
 void buildCut(const SurfaceSeries& source, CutType type, int first, int second, SurfaceSeries& cut) {

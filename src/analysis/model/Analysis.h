@@ -54,6 +54,11 @@ int searchzvalue(const SurfaceSeries& series, int column, double level);
 
 enum class CutType { None, X, Y };
 
+// Refuses a cut that would hold nothing, before anything is made: one without a cut type, and one whose
+// first limit lies past its second (no column of an X cut, no row of a Y cut between them); the message
+// names the limits.
+void requireCutBand(CutType type, int first, int second);
+
 // Adds the cut between the limits to `cut`: an X cut keeps data columns first … second of every row, a Y
 // cut rows first … second of every column, with the positions of the analysis surface. A missing cell
 // ends it with "No value found at XZ: %d %d", the points before it added.

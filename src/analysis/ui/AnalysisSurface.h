@@ -6,8 +6,8 @@
 
 namespace zendral::analysis {
 
-// What the statistics, cut and profile windows use of the analysis windows. They act on the newest
-// analysis window, whichever one opened them; the analysis window provides this.
+// What the statistics, cut and profile windows use of the analysis window that opened them: its surface
+// and its cuts. Their status texts go to the newest analysis window. The analysis window provides this.
 class AnalysisSurface {
 public:
     // The newest analysis window.
@@ -16,8 +16,9 @@ public:
     virtual SurfaceSeries& surface() = 0;
     // A text in the status line.
     virtual void showStatus(const QString& text) = 0;
-    // The cut between two limits, into a new cut window.
-    virtual void drawCut(int first, int second) = 0;
+    // The cut of the surface between two limits, into a new cut window; a cut that would hold nothing is
+    // refused.
+    virtual void drawCut(CutType type, int first, int second) = 0;
 
 protected:
     ~AnalysisSurface() = default;

@@ -136,18 +136,17 @@ AnalysisWindow::AnalysisWindow(shell::AppContext& context, AnalysisLinks links, 
     connect(chart, &charts::SurfaceChart::seriesClicked, this, [this](double x, double value, double z) {
         shell::guard(this, [&] { chartClicked(x, value, z); });
     });
-    // The popup's items act on the newest analysis window (but "Edit chart", on this one).
-    onEvent(openNewFileAction, &QAction::triggered, this, [this] { newest()->openFile(); });
+    // The popup's items act on this window, whose chart was right-clicked.
+    onEvent(openNewFileAction, &QAction::triggered, this, [this] { openFile(); });
     onEvent(editChartAction, &QAction::triggered, this, [this] { toolbar->pressEdit(); });
-    onEvent(statisticsAction, &QAction::triggered, this, [this] { newest()->showStatistics(); });
-    onEvent(chartCutAction, &QAction::triggered, this, [this] { newest()->openCutMenu(); });
-    onEvent(chartProfileAction, &QAction::triggered, this, [this] { newest()->openProfileWindow(); });
-    onEvent(clearAction, &QAction::triggered, this, [this] { newest()->clearChart(); });
+    onEvent(statisticsAction, &QAction::triggered, this, [this] { showStatistics(); });
+    onEvent(chartCutAction, &QAction::triggered, this, [this] { openCutMenu(); });
+    onEvent(chartProfileAction, &QAction::triggered, this, [this] { openProfileWindow(); });
+    onEvent(clearAction, &QAction::triggered, this, [this] { clearChart(); });
     onEvent(clearPaletteAction, &QAction::triggered, this, [this] {
-        AnalysisWindow* target = newest();
-        target->clearPaletteBox->setChecked(true);
-        target->clearChart();
-        target->clearPaletteBox->setChecked(false);
+        clearPaletteBox->setChecked(true);
+        clearChart();
+        clearPaletteBox->setChecked(false);
     });
     shell::centreOnScreen(this);
 }
@@ -278,8 +277,10 @@ void AnalysisWindow::openCutMenu() {
 void AnalysisWindow::chartClicked(double x, double value, double z) {
     AnalysisState& state = context_.analysis;
     if (!state.CutActive) return;
+    // Limits are picked on the surface that the open cut menu cuts, its own analysis window's.
     CutMenu* menu = context_.windows.latest<CutMenu>();
-    const CutType type = menu ? menu->cutType() : CutType::None;
+    if (!menu || !menu->cuts(*this)) return;
+    const CutType type = menu->cutType();
     const int rounded = static_cast<int>(core::roundHalfEven(x));
     if (!state.SecondClick) {
         state.FirstPick.reset();
@@ -329,14 +330,13 @@ void AnalysisWindow::chartClicked(double x, double value, double z) {
         chart->redrawFromImage();
     }
     if (state.CrossCount < 2) {
-        newest()->chart->drawCross(x, value, z);
+        chart->drawCross(x, value, z);
         ++state.CrossCount;
     }
 }
 
-void AnalysisWindow::drawCut(int first, int second) {
-    CutMenu* menu = context_.windows.latest<CutMenu>();
-    const CutType type = menu ? menu->cutType() : CutType::None;
+void AnalysisWindow::drawCut(CutType type, int first, int second) {
+    requireCutBand(type, first, second);
     auto* cut = new CutWindow(context_, *this, this);
     context_.windows.record(cut, "Form4");
     cut->show();
@@ -345,7 +345,7 @@ void AnalysisWindow::drawCut(int first, int second) {
         buildCut(series, type, first, second, cut->series);
     }
     context_.analysis.CutActive = false;
-    if (menu) {
+    if (CutMenu* menu = context_.windows.latest<CutMenu>()) {
         context_.windows.forget<CutMenu>();
         menu->hide();
         menu->deleteLater();

@@ -55,7 +55,7 @@ public:
     QSlider* depthSlider;
     QLineEdit* percentEdit;
     shell::FileDialogState openDialog;
-    // The chart's popup menu; its items act on the newest analysis window.
+    // The chart's popup menu; its items act on this window.
     QMenu* chartMenu;
     QAction* openNewFileAction;
     QAction* editChartAction;
@@ -83,7 +83,7 @@ public:
     AnalysisSurface& newestAnalysis() override { return *newest(); }
     SurfaceSeries& surface() override { return series; }
     void showStatus(const QString& text) override { statusLine->setText(text); }
-    void drawCut(int first, int second) override;
+    void drawCut(CutType type, int first, int second) override;
     // The matrix-size routine: rows and largest row length of a file; empties the status line.
     MatrixFileSize file_size(const QString& name);
 

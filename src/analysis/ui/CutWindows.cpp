@@ -44,11 +44,17 @@ CutMenu::CutMenu(shell::AppContext& context, AnalysisSurface& opener, QWidget* o
     context_.analysis.CutActive = true;
     context_.analysis.SecondClick = false;
     context_.analysis.FirstPick.reset();
-    // A first limit picked for one cut type is no limit of the other: a change of the cut type forgets it,
-    // and the next click on the surface picks the first limit again.
+    // Limits are limits of one cut type: choosing a cut type forgets a first limit picked before, and the
+    // next click on the surface picks the first limit again; a change from one cut type to the other also
+    // empties both limits, typed or picked.
     for (QRadioButton* radio : {xCutRadio, yCutRadio})
         connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
             if (!checked) return;
+            if (chosen_ != CutType::None && chosen_ != cutType()) {
+                firstLimitEdit->clear();
+                secondLimitEdit->clear();
+            }
+            chosen_ = cutType();
             context_.analysis.FirstPick.reset();
             context_.analysis.SecondClick = false;
         });
@@ -62,7 +68,7 @@ CutType CutMenu::cutType() const {
 void CutMenu::cut() {
     const int first = shell::integerOf(firstLimitEdit);
     const int second = shell::integerOf(secondLimitEdit);
-    opener_.newestAnalysis().drawCut(first, second);
+    opener_.drawCut(cutType(), first, second);
 }
 
 void CutMenu::closeEvent(QCloseEvent* event) {
@@ -99,9 +105,7 @@ CutWindow::CutWindow(shell::AppContext& context, AnalysisSurface& opener, QWidge
 void CutWindow::saveCut() {
     if (!shell::DialogService::instance().execSave(this, saveDialog)) return;
     const QString name = saveDialog.fileName + QStringLiteral(".txt");
-    CutWindow* cut = context_.windows.latest<CutWindow>();
-    if (!cut) cut = this;
-    core::writeWholeFile(name.toStdString(), cutFileText(cut->series, context_.regional.decimalSeparator),
+    core::writeWholeFile(name.toStdString(), cutFileText(series, context_.regional.decimalSeparator),
                          core::WriteErrors::InputOutput);
     opener_.newestAnalysis().showStatus(QStringLiteral("Saved at ") + name);
 }

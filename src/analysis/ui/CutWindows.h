@@ -27,7 +27,10 @@ public:
     QPushButton* cutButton;
 
     CutType cutType() const;
-    // "Cut": builds the cut on the newest analysis window and ends cut mode.
+    // Whether this menu cuts the surface of that analysis window (the one that opened it).
+    bool cuts(const AnalysisSurface& window) const { return &opener_ == &window; }
+    // "Cut": builds the cut of the analysis window that opened the menu and ends cut mode; a cut that
+    // would hold nothing is refused and cut mode stays on.
     void cut();
 
 protected:
@@ -36,6 +39,7 @@ protected:
 private:
     shell::AppContext& context_;
     AnalysisSurface& opener_;
+    CutType chosen_ = CutType::None; // the cut type chosen last
 };
 
 // The cut window "Zendral - Cut": the cut as a surface on a regular grid, and "Save data".
@@ -51,7 +55,7 @@ public:
     shell::FileDialogState saveDialog;
 
     void saveDataClick() { saveCut(); }
-    // Writes the newest cut window's surface as a cut file.
+    // Writes this window's cut as a cut file.
     void saveCut();
 
 private:

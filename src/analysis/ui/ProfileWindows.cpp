@@ -109,7 +109,7 @@ void ProfileWindow::drawProfile() {
     const int second = shell::integerOf(secondLimitEdit);
     const int position = shell::integerOf(positionEdit);
     ProfileChartWindow* window = newChartWindow();
-    forEachProfilePoint(opener_.newestAnalysis().surface(), profileType(), first, second, position,
+    forEachProfilePoint(opener_.surface(), profileType(), first, second, position,
                         [window](int x, double v) { window->chart->addXY(x, v); });
 }
 
@@ -127,7 +127,7 @@ void ProfileWindow::saveProfile() {
                              core::WriteErrors::InputOutput);
     };
     try {
-        forEachProfilePoint(opener_.newestAnalysis().surface(), profileType(), first, second, position,
+        forEachProfilePoint(opener_.surface(), profileType(), first, second, position,
                             [&values](int, double v) { values.push_back(v); });
     } catch (const core::ZendralError&) {
         write(); // the values read before a missing cell are written too

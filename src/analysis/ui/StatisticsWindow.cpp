@@ -57,7 +57,7 @@ StatisticsWindow::StatisticsWindow(shell::AppContext& context, AnalysisSurface& 
 void StatisticsWindow::locate() {
     const int x = shell::integerOf(locateXEdit) + 1;
     const int y = shell::integerOf(locateYEdit) + 1;
-    const double value = opener_.newestAnalysis().surface().valueAt(x, y);
+    const double value = opener_.surface().valueAt(x, y);
     locateZEdit->setText(shell::realText(value, context_.regional.decimalSeparator));
 }
 

@@ -23,7 +23,8 @@ public:
     QLineEdit* locateYEdit;
     QLineEdit* locateZEdit;
 
-    // "Locate": the value of the newest analysis window's surface at the typed position.
+    // "Locate": the value of the surface of the analysis window that opened this one at the typed
+    // position.
     void locate();
 
 private:

@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "core/TextConvert.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace zendral::confocal {
 
@@ -32,7 +32,7 @@ struct ProgressWindow {
 
 } // namespace
 
-void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool reference) {
+void set0(SeriesState& state, Baseline& baseline, Set0Window& window, bool reference) {
     auto say = [&window](const std::string& text) {
         if (window.message) window.message(text);
     };
@@ -45,7 +45,9 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
     } else {
         state.ZeroIndex = window.noOffset || window.automatic ? 0 : window.selected;
         // No run writes into the series' folders while they are read; one that does refuses "Set 0" here.
-        const SeriesReadLock lock(window.series);
+        // The folders are held only while files are read, not while a message box waits for the user.
+        std::optional<SeriesReadLock> reading;
+        reading.emplace(window.series);
         const std::filesystem::path& zeroFile = entry(window.series, state.ZeroIndex);
         const core::MatrixTextSize zeroSize = window.sizeOf(zeroFile);
         // Frames that cannot fit are refused before anything is read or changes.
@@ -56,7 +58,8 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
             if (!window.noOffset) status(errorIn(zeroFile, e));
             throw;
         }
-        const int count = state.FileCount;
+        reading.reset();
+        const int count = static_cast<int>(window.series.size());
         if (!window.automatic)
             say(std::to_string(count) + " files found. Checking data may take several minutes");
 
@@ -64,6 +67,7 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
         state.GlobalMax = -1000000;
         const long long frame = core::textToInt(window.frameField);
         const std::filesystem::path& sizeFile = entry(window.series, frame - 1);
+        reading.emplace(window.series);
         const core::MatrixTextSize size = window.sizeOf(sizeFile);
         if (size.rows != zeroSize.rows || size.cols != zeroSize.cols)
             threads = set0Threads(sizeFile, size.rows, size.cols, reference ? 1 : 0);
@@ -84,16 +88,12 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
             progress.open = true;
         }
         status("Checking data, please wait");
-        // The frames 0 … FileCount - 1: the shared count of the newest 3-D window's list, which may be
-        // longer than this window's list (then its first entry past the end fails after the others).
-        const Series scanned(window.series.begin(),
-                             window.series.begin() + std::clamp<long long>(count, 0, window.series.size()));
         int position = 1;
         int failed = -1;
         SeriesMaximum maximum;
         try {
             maximum = scanSeriesMaximum(
-                scanned, size.rows, size.cols, baseline,
+                window.series, size.rows, size.cols, baseline,
                 [&](int f) {
                     if (f < count - 1 && window.progressStep) {
                         ++position;
@@ -103,12 +103,11 @@ void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool ref
                 },
                 reference, threads, &failed, sizeFile);
         } catch (const std::exception& e) {
-            if (failed >= 0) status(errorIn(scanned[static_cast<size_t>(failed)], e));
+            if (failed >= 0) status(errorIn(window.series[static_cast<size_t>(failed)], e));
             throw;
         }
+        reading.reset();
         state.GlobalMax = maximum.GlobalMax;
-        if (count > static_cast<long long>(window.series.size()))
-            entry(window.series, static_cast<long long>(window.series.size()));
         if (window.progressStep) window.progressStep(position, "");
         progress.open = false;
         if (window.progressClose) window.progressClose();

@@ -29,14 +29,16 @@ struct Set0Window {
 };
 
 // "Set 0": the baseline frames of the chosen entry (entry 0 with "No offset" or in an automatic run; zeros
-// with "No offset"), then the scan of the series for its largest value, which goes into GlobalMax and the
-// frame selector. With no entry selected and neither "No offset" nor automatic: "No selected file". The
-// series' folders are held for reading (SeriesReadLock) before any file is read, so a run writing into
-// one refuses "Set 0", naming it. Frames whose size does not fit in memory are refused before the
-// baseline changes (frames of the scan's size, when it differs, before the scan), and so are frames of
-// the scan's size that the baseline cannot normalise, naming both files; a frame file that cannot be read
-// is named in the status line, and one that holds more than the scan's size also names the file the scan
-// takes its size from.
-void set0(ConfocalState& state, Baseline& baseline, Set0Window& window, bool reference = false);
+// with "No offset"), then the scan of the window's series for its largest value, which goes into
+// GlobalMax and the frame selector. With no entry selected and neither "No offset" nor automatic: "No
+// selected file". The series' folders are held for reading (SeriesReadLock) while files are read, from
+// the first read of the baseline to its end and from the first read of the scan to its end, never while
+// a message box waits: a run writing into one refuses the reading, naming it, and a run started while a
+// message box waits goes ahead. Frames whose size does not fit in memory are refused before the baseline
+// changes (frames of the scan's size, when it differs, before the scan), and so are frames of the scan's
+// size that the baseline cannot normalise, naming both files; a frame file that cannot be read is named
+// in the status line, and one that holds more than the scan's size also names the file the scan takes
+// its size from.
+void set0(SeriesState& state, Baseline& baseline, Set0Window& window, bool reference = false);
 
 } // namespace zendral::confocal

@@ -16,7 +16,7 @@ struct LaserHost {
     std::function<bool()> autoTicked;
     // The parameter set whose LaserRad, LaserStep and LaserPosition an automatic scan reads.
     simulation::SimulationParameters* params = nullptr;
-    // Runs the scan by hand with this window's values (on the newest 3-D window).
+    // Runs the scan by hand with this window's values on the 3-D window that opened it.
     std::function<void(class LaserParametersWindow&)> scan;
 };
 

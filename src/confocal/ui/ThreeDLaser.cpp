@@ -82,9 +82,8 @@ void ThreeDWindow::openLaser() {
     LaserHost host;
     host.autoTicked = links_.autoTicked;
     host.params = &context_.simulation.params;
-    host.scan = [this](LaserParametersWindow& laser) {
-        if (ThreeDWindow* newest = context_.windows.latest<ThreeDWindow>()) newest->runLaserScan(&laser);
-    };
+    // "Done" scans this window's series, whichever 3-D window was opened since.
+    host.scan = [this](LaserParametersWindow& laser) { runLaserScan(&laser); };
     auto* laser = new LaserParametersWindow(std::move(host), this);
     context_.windows.record(laser, "Form11");
     laser->show();

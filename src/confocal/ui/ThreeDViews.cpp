@@ -56,8 +56,7 @@ Volume ThreeDWindow::frameVolume(int n, const QString& sliceFile) {
     const Frame G = normalisedFrame(s[n], size.rows, size.cols, baseline_.ZeroFrame, baseline_.NormFrame);
     Volume V = crossSection(size.rows).rebuild(G);
     if (convBox->isChecked()) {
-        const bool animating =
-            context_.confocal.DisplayMode == "play" || context_.confocal.DisplayMode == "playchop";
+        const bool animating = state_.DisplayMode == "play" || state_.DisplayMode == "playchop";
         std::unique_ptr<ConvolutionWindow> window;
         std::unique_ptr<ConvolutionBars> progress;
         if (!animating) {
@@ -89,22 +88,21 @@ ViewControls ThreeDWindow::controls() const {
 
 void ThreeDWindow::showFrame() {
     if (!viewSelector->currentItem()) return;
-    ConfocalState& state = context_.confocal;
-    if (viewSelector->currentRow() == 1 && state.ZeroSet && selectedEntry() >= 0) {
+    if (viewSelector->currentRow() == 1 && state_.ZeroSet && selectedEntry() >= 0) {
         seriesPanel->hide();
         filesPanel->hide();
         viewSelector->setCurrentRow(0);
     }
     const int n = shell::integerOf(frameEdit);
-    if (n == state.ZeroIndex && !noOffsetBox->isChecked()) {
+    if (n == state_.ZeroIndex && !noOffsetBox->isChecked()) {
         message(QStringLiteral("Can\u00B4t show zero file"));
         return;
     }
-    if (!state.ZeroSet) {
+    if (!state_.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
-    state.DisplayMode = "show";
+    state_.DisplayMode = "show";
     animationTimer->stop();
     const shell::Computation computation;
     const Volume V = frameVolume(n, saveConvBox->isChecked() ? sliceFileEdit->text() : QString());
@@ -113,7 +111,7 @@ void ThreeDWindow::showFrame() {
           std::pair{moveZUpDown, moveZLabel}, std::pair{rotateXUpDown, rotateXLabel},
           std::pair{rotateYUpDown, rotateYLabel}, std::pair{rotateZUpDown, rotateZLabel}})
         label->setText(QString::number(upDown->position()));
-    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawShow(scene, V, state.GlobalMax, slice); });
+    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawShow(scene, V, state_.GlobalMax, slice); });
     showOptions();
     chopButton->setEnabled(true);
     status(QStringLiteral("3D Finished"));
@@ -121,22 +119,21 @@ void ThreeDWindow::showFrame() {
 
 void ThreeDWindow::chopFrame() {
     if (viewSelector->currentRow() != 0) return;
-    ConfocalState& state = context_.confocal;
     const int n = shell::integerOf(frameEdit);
-    if (n == state.ZeroIndex) {
+    if (n == state_.ZeroIndex) {
         message(QStringLiteral("Can\u00B4t show zero file"));
         return;
     }
-    if (!state.ZeroSet) {
+    if (!state_.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
     showOptions();
-    state.DisplayMode = "chop";
+    state_.DisplayMode = "chop";
     animationTimer->stop();
     const shell::Computation computation;
     const Volume V = frameVolume(n, QString());
-    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawChop(scene, V, state.GlobalMax, slice); });
+    drawView(V, [&](Scene& scene, const SliceHook& slice) { drawChop(scene, V, state_.GlobalMax, slice); });
     showOptions();
     status(QStringLiteral("3D Finished"));
 }
@@ -168,7 +165,7 @@ void ThreeDWindow::drawView(const Volume& V, const std::function<void(Scene&, co
 }
 
 void ThreeDWindow::redrawForMode(bool startAnimation) {
-    const std::string mode = context_.confocal.DisplayMode;
+    const std::string mode = state_.DisplayMode;
     if (mode == "chop" || mode == "playchop")
         chopFrame();
     else
@@ -177,33 +174,33 @@ void ThreeDWindow::redrawForMode(bool startAnimation) {
 }
 
 void ThreeDWindow::axisClicked() {
-    const std::string mode = context_.confocal.DisplayMode;
+    const std::string mode = state_.DisplayMode;
     if (mode == "show" || mode == "chop" || mode == "play" || mode == "playchop" || mode.empty())
         redrawForMode(true);
 }
 
 void ThreeDWindow::scaleEditKey(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    if (context_.confocal.DisplayMode == "chop")
+    if (state_.DisplayMode == "chop")
         chopFrame();
-    else if (context_.confocal.DisplayMode == "show")
+    else if (state_.DisplayMode == "show")
         showFrame();
 }
 
 void ThreeDWindow::frameEditKey(int key) {
-    if (!context_.confocal.ZeroSet) {
+    if (!state_.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    if (context_.confocal.DisplayMode == "chop")
+    if (state_.DisplayMode == "chop")
         chopFrame();
     else
         showFrame();
 }
 
 void ThreeDWindow::frameUpDownChanging() {
-    frameUpDown->setMaximum(static_cast<std::int16_t>(context_.confocal.FileCount - 1));
+    frameUpDown->setMaximum(static_cast<std::int16_t>(state_.FileCount - 1));
     frameEdit->setText(QString::number(frameUpDown->position()));
 }
 
@@ -211,12 +208,11 @@ void ThreeDWindow::frameUpDownChanging() {
 
 void ThreeDWindow::play() {
     if (viewSelector->currentRow() != 0) return;
-    ConfocalState& state = context_.confocal;
-    if (!state.ZeroSet) {
+    if (!state_.ZeroSet) {
         message(QStringLiteral("Must select 0 file"));
         return;
     }
-    state.DisplayMode = state.DisplayMode == "chop" ? "playchop" : "play";
+    state_.DisplayMode = state_.DisplayMode == "chop" ? "playchop" : "play";
     showOptions();
     animationTimer->start();
 }
@@ -226,32 +222,31 @@ void ThreeDWindow::stopAnimation() {
 }
 
 void ThreeDWindow::animationTick() {
-    ConfocalState& state = context_.confocal;
     try {
         const int i = shell::integerOf(frameEdit);
-        if (i == state.ZeroIndex) {
+        if (i == state_.ZeroIndex) {
             animationTimer->stop();
             message(QStringLiteral("Can\u00B4t show zero file"));
             return;
         }
-        state.AnimFrame = i;
-        if (state.AnimFrame >= state.FileCount) {
+        state_.AnimFrame = i;
+        if (state_.AnimFrame >= state_.FileCount) {
             animationTimer->stop();
             frameEdit->setText(QStringLiteral("1"));
         }
-        if (state.AnimFrame < state.FileCount && isEnabled()) {
-            const Volume V = frameVolume(state.AnimFrame, QString());
+        if (state_.AnimFrame < state_.FileCount && isEnabled()) {
+            const Volume V = frameVolume(state_.AnimFrame, QString());
             Scene scene = viewMatrix_.beginDrawing(controls());
-            if (state.DisplayMode == "playchop")
-                drawChop(scene, V, state.GlobalMax);
+            if (state_.DisplayMode == "playchop")
+                drawChop(scene, V, state_.GlobalMax);
             else
-                drawRings(scene, V, state.GlobalMax);
+                drawRings(scene, V, state_.GlobalMax);
             viewMatrix_.endDrawing(scene);
             scaleEdit->setText(QStringLiteral("1"));
             view->setScene(std::move(scene));
             status(QStringLiteral("Animation"));
-            ++state.AnimFrame;
-            frameEdit->setText(QString::number(state.AnimFrame));
+            ++state_.AnimFrame;
+            frameEdit->setText(QString::number(state_.AnimFrame));
         }
     } catch (...) {
         // The timer stops before the message, so that one stop gives one message.

@@ -174,8 +174,7 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidge
     animationTimer->setInterval(50);
     saveDialog.filter = QStringLiteral("Text file (*.txt)");
 
-    // Creation: the shared state, the view selector and the frame series.
-    context_.confocal.ZeroSet = false;
+    // Creation: the view selector and the frame series.
     viewSelector->addItems({QStringLiteral("Visual"), QStringLiteral("Files")});
     if (automatic()) {
         const QString folder = links_.workingFolder();
@@ -187,7 +186,7 @@ ThreeDWindow::ThreeDWindow(shell::AppContext& context, ThreeDLinks links, QWidge
         shell::DialogService::instance().execOpenFiles(this, open, chosenFiles);
     }
     seriesList->addItems(chosenFiles);
-    context_.confocal.FileCount = seriesList->count();
+    state_.FileCount = seriesList->count();
     viewSelector->setCurrentRow(1);
     optionsPanel->hide();
     seriesPanel->show();
@@ -283,7 +282,7 @@ bool ThreeDWindow::eventFilter(QObject* watched, QEvent* event) {
         if (watched == frameEdit) {
             bool consumed = false;
             shell::guard(this, [&] {
-                if (!context_.confocal.ZeroSet) consumed = true;
+                if (!state_.ZeroSet) consumed = true;
                 frameEditKey(key);
             });
             return consumed;
@@ -355,7 +354,7 @@ void ThreeDWindow::setZero() {
     } enable{*this, w};
     // The baseline changes only when "Set 0" goes ahead: "No selected file" keeps the one set before.
     const shell::Computation computation;
-    confocal::set0(context_.confocal, baseline_, w);
+    confocal::set0(state_, baseline_, w);
 }
 
 void ThreeDWindow::noOffsetClicked() {
@@ -363,7 +362,7 @@ void ThreeDWindow::noOffsetClicked() {
         setZero();
         setZeroButton->setEnabled(false);
     } else {
-        context_.confocal.ZeroSet = false;
+        state_.ZeroSet = false;
         setZeroButton->setEnabled(true);
     }
 }
@@ -429,7 +428,7 @@ void ThreeDWindow::sortAlphabetically() {
 }
 
 void ThreeDWindow::seriesDoubleClicked() {
-    if (!context_.confocal.ZeroSet) {
+    if (!state_.ZeroSet) {
         message(QStringLiteral("Must select zero file"));
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "confocal/model/ConfocalState.h"
 #include "confocal/model/Convolution.h"
 #include "confocal/model/Frames.h"
 #include "confocal/model/Scene.h"
@@ -96,6 +97,8 @@ public:
 
     bool automatic() const;
     const Baseline& baseline() const { return baseline_; }
+    // This window's own count, baseline choice, series maximum, view mode and animation frame.
+    const SeriesState& seriesState() const { return state_; }
     const ViewMatrix& viewMatrix() const { return viewMatrix_; }
 
     // Handlers.
@@ -154,6 +157,7 @@ private:
 
     shell::AppContext& context_;
     ThreeDLinks links_;
+    SeriesState state_;
     Baseline baseline_;
     ViewMatrix viewMatrix_;
     std::map<int, std::unique_ptr<CrossSection>> crossSections_;
