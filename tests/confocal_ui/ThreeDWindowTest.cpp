@@ -243,10 +243,33 @@ private slots:
         w->showFrame();
         QVERIFY(w->seriesPanel->isVisibleTo(w) && w->filesPanel->isVisibleTo(w));
         QCOMPARE(w->viewSelector->currentRow(), 1);
+        // The list leaves the screen when "Show" starts, not once the view has been drawn afterwards.
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitFor([&] { return w->view->surfaceMade(); }));
+        const QRect panel(w->seriesPanel->mapToGlobal(QPoint()), w->seriesPanel->size());
+        const QImage listed = w->seriesPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         w->seriesList->setCurrentRow(3);
         w->showFrame();
         QVERIFY(!w->seriesPanel->isVisibleTo(w) && !w->filesPanel->isVisibleTo(w));
         QCOMPARE(w->viewSelector->currentRow(), 0);
+        {
+            const QImage shown = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, panel.x(), panel.y(), panel.width(), panel.height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            // The list's names and lines: its pixels that are not white.
+            qsizetype drawn = 0, same = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (listed.pixel(x, y) != qRgb(255, 255, 255)) {
+                        ++drawn;
+                        same += shown.pixel(x, y) == listed.pixel(x, y);
+                    }
+            QVERIFY2(
+                drawn > 1000 && same * 20 < drawn,
+                qPrintable(
+                    QStringLiteral("%1 of the list's %2 pixels still on the screen").arg(same).arg(drawn)));
+        }
         // Rotate Y at 10, three presses of "Show": the view turns 10° more each time.
         w->rotateYUpDown->click(+1);
         w->rotateYUpDown->click(+1);

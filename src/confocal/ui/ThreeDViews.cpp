@@ -6,6 +6,7 @@
 #include "shell/ErrorHandler.h"
 #include "shell/FieldText.h"
 #include "shell/PaintNow.h"
+#include "shell/WindowPicture.h"
 
 namespace zendral::confocal {
 
@@ -105,6 +106,9 @@ void ThreeDWindow::showFrame() {
     state_.DisplayMode = "show";
     animationTimer->stop();
     const shell::Computation computation;
+    // The frame list and the folders, when "Show" hid them, leave the screen now, not once the new view is
+    // drawn: the view's last picture stands there meanwhile.
+    shell::repaintNow(this);
     const Volume V = frameVolume(n, saveConvBox->isChecked() ? sliceFileEdit->text() : QString());
     for (const auto& [upDown, label] :
          {std::pair{moveXUpDown, moveXLabel}, std::pair{moveYUpDown, moveYLabel},
