@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     const double automatic =
         bare::seconds([&] { ran = automaticRun(started, dialogs, folder.filePath("road")); });
     if (!ran) return 1;
+    settle(1000); // the windows drawn, as a person looks at the result
     const QDir bareFolder(folder.filePath("bare"));
     QDir().mkpath(bareFolder.path());
     const double bareRun = bare::seconds([&] {

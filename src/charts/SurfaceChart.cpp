@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,12 +113,63 @@ void SurfaceChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The drawing comes when the event loop runs again: a handler that shows the chart's window and goes on
     // working does not wait for it.
-    if (!graph_) QMetaObject::invokeMethod(this, &SurfaceChart::makeDrawing, Qt::QueuedConnection);
+    // (A chart closed meanwhile makes none.)
+    if (!graph_)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible()) makeDrawing();
+            },
+            Qt::QueuedConnection);
+}
+
+namespace {
+
+// A drawing that a chart gave up, kept for the next chart whose drawing is made: its OpenGL context, its
+// shaders and its renderer stay made.
+QPointer<Q3DSurface>& spareDrawing() {
+    static QPointer<Q3DSurface> spare;
+    return spare;
+}
+
+// The spare drawing, emptied of what its chart put in it; null when there is none.
+Q3DSurface* takeSpareDrawing() {
+    Q3DSurface* graph = std::exchange(spareDrawing(), nullptr);
+    if (!graph) return nullptr;
+    for (QSurface3DSeries* series : graph->seriesList()) {
+        graph->removeSeries(series);
+        delete series;
+    }
+    graph->removeCustomItems();
+    for (QAbstract3DInputHandler* handler : graph->inputHandlers()) {
+        graph->releaseInputHandler(handler);
+        delete handler;
+    }
+    return graph;
+}
+
+} // namespace
+
+void SurfaceChart::releaseDrawing() {
+    if (!graph_) return;
+    container_->hide();
+    graph_->setParent(nullptr); // out of its container, hidden with it
+    graph_->destroy();          // its X window; the context and what it holds stay
+    delete container_;
+    container_ = nullptr;
+    delete spareDrawing().data();
+    spareDrawing() = graph_;
+    graph_ = nullptr;
+    drawn_ = nullptr;
+    input_ = nullptr;
+    crossItems_.clear();
+    drawnRevision_ = ~std::uint64_t{0};
 }
 
 void SurfaceChart::makeDrawing() {
     if (graph_) return;
-    graph_ = new Q3DSurface;
+    graph_ = takeSpareDrawing();
+    if (!graph_) graph_ = new Q3DSurface;
     drawn_ = new QSurface3DSeries;
     input_ = new SurfaceInput(*this);
     graph_->setActiveInputHandler(input_);

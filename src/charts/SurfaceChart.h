@@ -85,6 +85,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    // Gives the drawing up, for the next chart whose drawing is made to take (the chart's window closed for
+    // good): a drawing made anew costs the software renderer half a second, one taken over a tenth.
+    void releaseDrawing();
+
 private:
     friend class SurfaceInput;
     // Makes the OpenGL drawing from what the chart keeps, once.

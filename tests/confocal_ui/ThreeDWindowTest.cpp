@@ -20,6 +20,7 @@
 #include "simulation/model/FrameFile.h"
 
 #include <QDir>
+#include <QtDataVisualization/Q3DSurface>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -469,6 +470,45 @@ private slots:
         QVERIFY(ownedBy(chart, w) && ownedBy(w, s.context.windows.latest<analysis::AnalysisWindow>()));
         QCOMPARE(s.context.windows.latest<ResultChartWindow>()->series.count(),
                  10u * 6u); // K = Trunc(27/5) = 5
+    }
+
+    // A result chart closed for good gives its drawing to the next scan's chart, which shows its own result
+    // in it: the bitmap holds the new surface, and the picking reads the new points.
+    void closedResultChartGivesItsDrawingOn() {
+        Started s(folder_.path());
+        ThreeDWindow* w = s.withBaseline(*dialogs_);
+        auto scan = [&](const QString& name, const char* step) {
+            w->openLaser();
+            auto* laser = s.context.windows.latest<LaserParametersWindow>();
+            laser->radiusEdit->setText("2");
+            laser->stepEdit->setText(step);
+            dialogs_->answer(folder_.filePath(name));
+            laser->doneButton->click();
+            auto* chart = s.context.windows.latest<ResultChartWindow>();
+            QVERIFY(QTest::qWaitForWindowExposed(chart));
+            QVERIFY(QTest::qWaitFor([&] { return chart->chart->drawingMade(); }));
+        };
+        scan("first", "5");
+        auto* first = s.context.windows.latest<ResultChartWindow>();
+        const QWindow* drawing = first->chart->surfaceWindow();
+        first->close();
+        QVERIFY(!first->chart->drawingMade());
+        scan("second", "9"); // K = Trunc(27/9) = 3
+        auto* second = s.context.windows.latest<ResultChartWindow>();
+        QVERIFY(second != first);
+        QCOMPARE(second->chart->surfaceWindow(), drawing);
+        // Nothing of the first chart's left in it.
+        const auto* graph = static_cast<const Q3DSurface*>(drawing);
+        QCOMPARE(graph->seriesList().size(), 1);
+        QCOMPARE(graph->inputHandlers().size(), 1);
+        QCOMPARE(second->series.count(), 10u * 4u);
+        const QImage bitmap(folder_.filePath("second.bmp"));
+        int coloured = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                coloured += bitmap.pixelColor(x, y).hsvSaturation() > 150;
+        QVERIFY2(coloured > 2000, qPrintable(QString::number(coloured)));
+        QVERIFY(QTest::qWaitForWindowExposed(second->chart->surfaceWindow()));
     }
 
     // A drawn view is not drawn again when it is painted: the windows of a laser scan that close over it,

@@ -1,5 +1,6 @@
 #include "confocal/ui/ResultChartWindow.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace zendral::confocal {
@@ -19,6 +20,12 @@ ResultChartWindow::ResultChartWindow(QWidget* owner)
     toolbar->setFixedHeight(33);
     layout->addWidget(toolbar);
     layout->addWidget(chart, 1);
+}
+
+// Closed, the window is not shown again: the next result's chart takes its drawing.
+void ResultChartWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    chart->releaseDrawing();
 }
 
 } // namespace zendral::confocal

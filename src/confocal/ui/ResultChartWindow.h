@@ -15,6 +15,9 @@ public:
     charts::SurfaceSeries series;
     charts::SurfaceChart* chart;
     charts::ChartToolbar* toolbar;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 } // namespace zendral::confocal
