@@ -316,8 +316,9 @@ LaserScanResult laserScan(const LaserScanInput& in, ConvolutionExtremes& extreme
     const Frame& zero = in.baseline->ZeroFrame;
     if (!in.series.empty() && (in.R > zero.rows() || in.C > zero.cols())) {
         const std::string error = "A frame of " + std::to_string(in.R) + " x " + std::to_string(in.C) +
-                                  " values, the size the scan takes from \"" + in.series[0].string() +
-                                  "\", does not fit the baseline frame of " + std::to_string(zero.rows()) +
+                                  " values, the size the scan takes from " +
+                                  core::quotedName(in.series[0].string()) +
+                                  ", does not fit the baseline frame of " + std::to_string(zero.rows()) +
                                   " x " + std::to_string(zero.cols());
         if (progress) progress->frameFailed(in.series[0].string(), error);
         throw core::ZendralError(error);
@@ -527,7 +528,7 @@ std::string partialLogName(const std::string& base) {
 }
 
 std::string partialLogNote(const std::string& partialLog) {
-    return "The scan's log up to the error is in \"" + partialLog + "\"";
+    return "The scan's log up to the error is in " + core::quotedName(partialLog);
 }
 
 } // namespace zendral::confocal
