@@ -58,7 +58,10 @@ std::string shownText(std::string_view text, size_t longest) {
 }
 
 std::string quotedName(std::string_view name) {
-    return "\"" + shownText(name) + "\"";
+    std::string quoted = "\"";
+    quoted += shownText(name);
+    quoted += '"';
+    return quoted;
 }
 
 int ioCodeFromErrno(int err) {
