@@ -5,33 +5,40 @@
 //
 // --cable dense solves the cable with the dense inverse (the reference) instead of the tridiagonal solve.
 
+#include "DriverOptions.h"
 #include "actionpotential/model/ApRun.h"
 #include "core/Errors.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 using namespace zendral;
 using namespace zendral::actionpotential;
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zendral-ap --out BASE [--set NAME=TEXT]... [--cable tridiagonal|dense]";
+
+} // namespace
+
 int main(int argc, char** argv) {
-    std::string base;
-    auto texts = defaultApTexts('.');
-    CableSolver solver = CableSolver::Tridiagonal;
-    try {
+    drivers::answerHelp(argc, argv, kUsage);
+    return drivers::runDriver(kUsage, [&] {
+        std::string base;
+        auto texts = defaultApTexts('.');
+        CableSolver solver = CableSolver::Tridiagonal;
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
-            if (i + 1 >= argc) throw core::ZendralError("missing value after " + std::string(arg));
-            const std::string value = argv[++i];
             if (arg == "--out") {
-                base = value;
+                base = drivers::optionValue(argc, argv, i);
             } else if (arg == "--cable") {
+                const std::string value = drivers::optionValue(argc, argv, i);
                 if (value != "tridiagonal" && value != "dense")
-                    throw core::ZendralError("unknown cable " + value);
+                    throw drivers::OptionError("unknown cable \"" + core::shownText(value) + "\"");
                 solver = value == "dense" ? CableSolver::DenseInverse : CableSolver::Tridiagonal;
             } else if (arg == "--set") {
+                const std::string value = drivers::optionValue(argc, argv, i);
                 const size_t equals = value.find('=');
                 const std::string name = value.substr(0, equals);
                 bool found = false;
@@ -41,20 +48,16 @@ int main(int argc, char** argv) {
                         found = true;
                     }
                 }
-                if (!found) throw core::ZendralError("unknown parameter in --set " + value);
+                if (!found)
+                    throw drivers::OptionError("unknown parameter in --set \"" + core::shownText(value) +
+                                               "\"");
             } else {
-                throw core::ZendralError("unknown option " + std::string(arg));
+                throw drivers::OptionError("unknown option " + core::shownText(arg));
             }
         }
-        if (base.empty())
-            throw core::ZendralError(
-                "usage: zendral-ap --out BASE [--set NAME=TEXT]... [--cable tridiagonal|dense]");
+        if (base.empty()) throw drivers::OptionError("--out is required");
         ApResults results;
         runActionPotential(convertApParameters(texts, '.'), results, {}, solver);
         saveApFiles(base, results, texts, '.');
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", core::describeException(e).c_str());
-        return 1;
-    }
-    return 0;
+    });
 }

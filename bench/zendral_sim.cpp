@@ -3,6 +3,7 @@
 //
 //   zendral-sim --out DIR [--params FILE] [--off LIST] [--seed N] [--solver band|dense]
 
+#include "DriverOptions.h"
 #include "core/Errors.h"
 #include "core/Folders.h"
 #include "core/Random.h"
@@ -10,10 +11,7 @@
 #include "simulation/model/ParameterFile.h"
 #include "simulation/model/SimulationRun.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,13 +19,8 @@ using namespace zendral;
 
 namespace {
 
-[[noreturn]] void usage(const char* message) {
-    std::fprintf(stderr,
-                 "%s\nusage: zendral-sim --out DIR [--params FILE] [--off LIST] [--seed N] "
-                 "[--solver band|dense]\n",
-                 message);
-    std::exit(2);
-}
+constexpr const char* kUsage =
+    "usage: zendral-sim --out DIR [--params FILE] [--off LIST] [--seed N] [--solver band|dense]";
 
 void switchOff(simulation::SimulationParameters& p, std::string_view list) {
     while (!list.empty()) {
@@ -41,8 +34,8 @@ void switchOff(simulation::SimulationParameters& p, std::string_view list) {
             }
         }
         if (!found)
-            throw core::ZendralError("Unknown buffer \"" + std::string(name) +
-                                     "\" (EGTA, ORB, ATP, Parvalbumin, Troponin)");
+            throw drivers::OptionError("Unknown buffer \"" + core::shownText(name) +
+                                       "\" (EGTA, ORB, ATP, Parvalbumin, Troponin)");
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
 }
@@ -50,34 +43,39 @@ void switchOff(simulation::SimulationParameters& p, std::string_view list) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out, params, off, seed, solver = "band";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc) usage("missing value");
-        const char* value = argv[++i];
-        if (arg == "--out")
-            out = value;
-        else if (arg == "--params")
-            params = value;
-        else if (arg == "--off")
-            off = value;
-        else if (arg == "--seed")
-            seed = value;
-        else if (arg == "--solver")
-            solver = value;
-        else
-            usage("unknown option");
-    }
-    if (out.empty()) usage("--out is required");
-    if (solver != "band" && solver != "dense") usage("--solver is band or dense");
+    drivers::answerHelp(argc, argv, kUsage);
+    return drivers::runDriver(kUsage, [&] {
+        std::string out, params, off, solver = "band";
+        std::uint32_t seed = 0;
+        bool seeded = false;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view arg = argv[i];
+            if (arg == "--out") {
+                out = drivers::optionValue(argc, argv, i);
+            } else if (arg == "--params") {
+                params = drivers::optionValue(argc, argv, i);
+            } else if (arg == "--off") {
+                off = drivers::optionValue(argc, argv, i);
+            } else if (arg == "--seed") {
+                seed = static_cast<std::uint32_t>(
+                    drivers::wholeNumber(arg, drivers::optionValue(argc, argv, i), 0, 4294967295));
+                seeded = true;
+            } else if (arg == "--solver") {
+                solver = drivers::optionValue(argc, argv, i);
+                if (solver != "band" && solver != "dense")
+                    throw drivers::OptionError("--solver is band or dense, not \"" + core::shownText(solver) +
+                                               "\"");
+            } else {
+                throw drivers::OptionError("unknown option " + core::shownText(arg));
+            }
+        }
+        if (out.empty()) throw drivers::OptionError("--out is required");
 
-    try {
         simulation::SimulationSession session;
         if (!params.empty()) simulation::loadParameterFile(params, session.params);
         switchOff(session.params, off);
 
-        core::Random32 random(seed.empty() ? core::Random32::clockSeed()
-                                           : static_cast<std::uint32_t>(std::stoul(seed)));
+        core::Random32 random(seeded ? seed : core::Random32::clockSeed());
         simulation::RunEnvironment env;
         env.workingFolder = out;
         env.random = &random;
@@ -90,9 +88,5 @@ int main(int argc, char** argv) {
         simulation::RunProgress progress;
         const std::string log = simulation::performRun(session, env, progress);
         core::writeWholeFile(env.workingFolder / "log.txt", log, core::WriteErrors::InputOutput);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", core::describeException(e).c_str());
-        return 1;
-    }
-    return 0;
+    });
 }

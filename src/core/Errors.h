@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zendral::core {
 
@@ -44,6 +45,13 @@ int ioCodeFromErrno(int err);
 std::string ioMessage(int code);
 // The error for a failed operation on a file, from errno.
 IoError ioErrorFromErrno(int err);
+
+// A text as a message shows it: a byte that is not text (a control character, a byte that is not valid
+// UTF-8) as \xNN, so that the message is text whatever the text held; cut short with "..." after
+// `longest` characters.
+std::string shownText(std::string_view text, size_t longest = std::string_view::npos);
+// A file or folder name as a message gives it: in double quotes, shown as shownText shows a text.
+std::string quotedName(std::string_view name);
 
 std::string invalidIntegerMessage(const std::string& text);
 std::string invalidFloatMessage(const std::string& text);

@@ -59,7 +59,7 @@ void forgetHeldFoldersInChildren() {
 }
 
 std::string quoted(const std::filesystem::path& folder) {
-    return "\"" + folder.string() + "\"";
+    return quotedName(folder.string());
 }
 
 [[noreturn]] void refuseWrite(const std::filesystem::path& folder, FolderLock::Use holder) {

@@ -17,7 +17,7 @@ namespace zendral::core {
 namespace {
 
 [[noreturn]] void refuseSize(const std::string& name, const TMatrix& m) {
-    throw MatrixSizeError("File \"" + name + "\" holds more than " + std::to_string(m.rows()) +
+    throw MatrixSizeError("File " + quotedName(name) + " holds more than " + std::to_string(m.rows()) +
                           " rows or more than " + std::to_string(m.cols()) + " values in a row");
 }
 
@@ -136,7 +136,7 @@ TMatrix sizedFor(std::string_view text, int rows, int cols, const std::string& n
     const std::uint64_t bytes =
         saturatingMultiply(saturatingMultiply(std::uint64_t(rows), std::uint64_t(cols)), sizeof(double));
     if (bytes > text.size())
-        requireMemory(bytes, "Reading \"" + name + "\" as " + std::to_string(rows) + " rows of " +
+        requireMemory(bytes, "Reading " + quotedName(name) + " as " + std::to_string(rows) + " rows of " +
                                  std::to_string(cols) + " values");
     return TMatrix(rows, cols);
 }

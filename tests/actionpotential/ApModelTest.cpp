@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 
 using namespace zendral;
@@ -430,6 +432,13 @@ TEST(ApRun, CountsAndRefusals) {
     EXPECT_EQ(errorOf([&] { convertApParameters(texts, '.'); }),
               "'0,001' is not a valid floating point value");
     EXPECT_EQ(defaultApTexts(',')[0], "0,001");
+    // With the decimal comma, the default texts convert to the values of the parameter table; a point is
+    // then no decimal mark.
+    const ApParameters comma = convertApParameters(defaultApTexts(','), ',');
+    for (const ApParameterDef& def : kApParameters)
+        EXPECT_EQ(comma.*def.field, std::strtod(def.defaultText, nullptr)) << def.name;
+    EXPECT_EQ(errorOf([&] { convertApParameters(defaultApTexts('.'), ','); }),
+              "'0.001' is not a valid floating point value");
 }
 
 // A run that cannot get its memory is refused before anything changes, with a message naming the

@@ -58,6 +58,12 @@ TEST(AxisTicks, RoundValuesInsideTheSpan) {
         EXPECT_EQ(niceTicks(c.min, c.max, c.most, true).values, c.values) << c.min << " … " << c.max;
     EXPECT_EQ(tickText(0.1 * 3, ','), "0,3");
     EXPECT_TRUE(niceTicks(NAN, 1, 5).values.empty());
+    // Room for a single round value: the span holds one multiple of the step and no more.
+    EXPECT_EQ(niceTicks(0.2, 0.9, 2).values, std::vector<double>{0.5});
+    EXPECT_EQ(niceTicks(0.2, 1.7, 7, true).values, std::vector<double>{1});
+    // Room for fewer than two labels is no labelling: two is the least an axis is given.
+    EXPECT_TRUE(niceTicks(0, 100, 1).values.empty());
+    EXPECT_TRUE(niceTicks(0, 100, 0).values.empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sys/resource.h>
@@ -56,6 +57,43 @@ TEST(SurfaceSeries, RegularGridStartsAtTheSmallestValues) {
     EXPECT_EQ(s.valueAt(3, 2), 53);
     EXPECT_EQ(s.gridX(1), 3);
     EXPECT_EQ(s.gridZ(2), 3);
+}
+
+// A regular grid whose span is not whole: its cells lie at whole steps from the smallest value up to the
+// last one inside the span (0.5 … 2.5 of 0.5 … 3.25 along X, -1 … 0 of -1 … 0.5 along Z); a point between
+// them has no cell.
+TEST(SurfaceSeries, RegularGridOfASpanThatIsNotWhole) {
+    SurfaceSeries s(SurfaceSeries::Grid::Regular);
+    s.addXYZ(0.5, 1, -1);
+    s.addXYZ(1.5, 2, -1);
+    s.addXYZ(3.25, 3, -1);
+    s.addXYZ(2.5, 4, 0.5);
+    s.addXYZ(2.5, 5, 0);
+    EXPECT_EQ(s.NumXValues(), 3);
+    EXPECT_EQ(s.NumZValues(), 2);
+    EXPECT_EQ(s.gridX(3), 2.5);
+    EXPECT_EQ(s.gridZ(2), 0);
+    EXPECT_EQ(s.valueAt(1, 1), 1);
+    EXPECT_EQ(s.valueAt(2, 1), 2);
+    EXPECT_EQ(s.valueAt(3, 2), 5);
+    EXPECT_FALSE(s.tryValueAt(3, 1).has_value());
+    EXPECT_FALSE(s.tryValueAt(4, 1).has_value());
+    EXPECT_FALSE(s.tryValueAt(1, 3).has_value());
+}
+
+// A regular axis holds at most 2147483647 steps: a point beyond them has no cell, and answers for no
+// other cell (here the first of row 2, whose place in the sparse grid's order it would share).
+TEST(SurfaceSeries, RegularGridPointPastTheLastStep) {
+    SurfaceSeries s(SurfaceSeries::Grid::Regular);
+    s.addXYZ(0, 1, 0);
+    s.addXYZ(2147483647, 2, 0);
+    s.addXYZ(1, 3, 1);
+    EXPECT_EQ(s.NumXValues(), 2147483647);
+    EXPECT_EQ(s.NumZValues(), 2);
+    EXPECT_EQ(s.valueAt(1, 1), 1);
+    EXPECT_EQ(s.valueAt(2, 2), 3);
+    EXPECT_FALSE(s.tryValueAt(1, 2).has_value());
+    EXPECT_FALSE(s.tryValueAt(2147483647, 1).has_value());
 }
 
 // A ragged matrix: one row of 25,000 values, then 25,000 rows of one value.
@@ -119,6 +157,45 @@ TEST(SurfaceSeries, AggregatesAndDuplicates) {
     s.clear();
     EXPECT_EQ(s.count(), 0u);
     EXPECT_EQ(s.maxY(), 0);
+}
+
+// NaN among the values: the largest and smallest are found by comparing each value with the extreme so
+// far, from the first value on; a NaN later fails every comparison and is passed over, a NaN first stays.
+// The sum has every value, so one NaN makes it NaN.
+TEST(SurfaceSeries, AggregatesOverNaN) {
+    const double nan = std::nan("");
+    const struct {
+        std::vector<double> values;
+        double max, min;
+    } cases[] = {
+        {{nan, 1, -3, 2}, nan, nan},
+        {{1, -3, nan, 2}, 2, -3},
+        {{1, -3, 2, nan}, 2, -3},
+        {{nan}, nan, nan},
+    };
+    for (const auto& c : cases) {
+        SurfaceSeries s;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            s.addXYZ(static_cast<double>(i), c.values[i], 0);
+        const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        EXPECT_TRUE(same(s.maxY(), c.max)) << s.maxY() << " for " << ::testing::PrintToString(c.values);
+        EXPECT_TRUE(same(s.minY(), c.min)) << s.minY() << " for " << ::testing::PrintToString(c.values);
+        EXPECT_TRUE(std::isnan(s.sumY()));
+    }
+}
+
+// The default palette: 16 steps of equal width from min to max, their colours the hues from blue (240°)
+// down to red (0°) at full saturation and value, in steps of 16° (each channel a multiple of 0x11).
+TEST(SurfaceSeries, RainbowPaletteColours) {
+    const std::uint32_t colours[16] = {0x0000FF, 0x0044FF, 0x0088FF, 0x00CCFF, 0x00FFEE, 0x00FFAA,
+                                       0x00FF66, 0x00FF22, 0x22FF00, 0x66FF00, 0xAAFF00, 0xEEFF00,
+                                       0xFFCC00, 0xFF8800, 0xFF4400, 0xFF0000};
+    const std::vector<zendral::charts::PaletteStep> steps = zendral::charts::rainbowPalette(-8, 24);
+    ASSERT_EQ(steps.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(steps[i].rgb, colours[i]) << i;
+        EXPECT_EQ(steps[i].upTo, -6 + 2 * i) << i;
+    }
 }
 
 // A cell that several points fall in answers with the one added last: on a grid the points fill, on a

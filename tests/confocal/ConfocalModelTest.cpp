@@ -408,6 +408,64 @@ TEST_F(LaserScanFiles, RefusalsAndFailures) {
             EXPECT_EQ(r.ScanTable[s][f], 0);
 }
 
+// The scan driver's frame list: frames 0 … count - 1 of a folder, checked by the last one only; no count
+// (0 or below) is an empty list, asked of no folder.
+TEST(NumberedFrames, ListAndItsCheck) {
+    TempFolder folder;
+    for (const int f : {0, 1, 2, 4})
+        core::writeWholeFile(folder / ("Buffer_Ca" + std::to_string(f) + ".txt"), "1\r\n",
+                             core::WriteErrors::InputOutput);
+    const Series three = numberedFrames(folder.path(), 3);
+    ASSERT_EQ(three.size(), 3u);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(three[f], folder / ("Buffer_Ca" + std::to_string(f) + ".txt"));
+    EXPECT_EQ(numberedFrames(folder.path(), 5).size(), 5u); // frame 3 is missing: only the last is looked at
+    EXPECT_EQ(numberedFrames(folder.path(), 1), Series{folder / "Buffer_Ca0.txt"});
+    EXPECT_EQ(errorOf([&] { numberedFrames(folder.path(), 4); }), "A series of 4 frames ends with \"" +
+                                                                      (folder / "Buffer_Ca3.txt").string() +
+                                                                      "\": File not found");
+    EXPECT_EQ(errorOf([&] { numberedFrames(folder.path(), 6); }), "A series of 6 frames ends with \"" +
+                                                                      (folder / "Buffer_Ca5.txt").string() +
+                                                                      "\": File not found");
+    for (const long long none : {0LL, -1LL, -9223372036854775807LL - 1})
+        EXPECT_TRUE(numberedFrames(folder / "nowhere", none).empty()) << none;
+}
+
+// NaN is never the largest value: a NaN at the front, in the middle or at the end of a row, and a frame
+// of NaN only at the front, in the middle or at the end of the series, leave the largest number and its
+// frame, on both ways. Without an offset a frame's value v is scanned as v / BaselineOffset.
+TEST_F(LaserScanFiles, SeriesMaximumPassesOverNaN) {
+    const std::string nan = "NAN\tNAN\tNAN\r\nNAN\tNAN\tNAN\r\n";
+    const std::string low = "1\t2\t3\r\n1\t2\t3\r\n", high = "1\t5\t2\r\n3\t4\t1\r\n";
+    const struct {
+        std::vector<std::string> frames;
+        double largest;
+        int frame;
+    } cases[] = {
+        {{"NAN\t1\t2\r\n3\t8\t4\r\n"}, 8, 0},
+        {{"1\tNAN\t2\r\n3\t8\t4\r\n"}, 8, 0},
+        {{"1\t2\tNAN\r\n3\t8\tNAN\r\n"}, 8, 0},
+        {{low, "2\t1\tNAN\r\n3\t9\tNAN\r\n", low}, 9, 1},
+        {{nan, high, low}, 5, 1},
+        {{low, nan, high}, 5, 2},
+        {{high, low, nan}, 5, 0},
+    };
+    const Baseline none = makeBaseline(nullptr, 2, 3);
+    int n = 0;
+    for (const auto& c : cases) {
+        Series frames;
+        for (const std::string& text : c.frames) {
+            frames.push_back(folder / ("nan" + std::to_string(n++) + ".txt"));
+            core::writeWholeFile(frames.back(), text, core::WriteErrors::InputOutput);
+        }
+        for (const bool reference : {false, true}) {
+            const SeriesMaximum m = scanSeriesMaximum(frames, 2, 3, none, {}, reference, 1);
+            EXPECT_EQ(m.GlobalMax, c.largest / BaselineOffset) << c.frames[0] << reference;
+            EXPECT_EQ(m.MaxFrame, c.frame) << c.frames[0] << reference;
+        }
+    }
+}
+
 TEST_F(LaserScanFiles, SeriesMaximum) {
     const SeriesMaximum fast = scanSeriesMaximum(series, 4, 31, baseline);
     const SeriesMaximum reference = scanSeriesMaximum(series, 4, 31, baseline, {}, true);

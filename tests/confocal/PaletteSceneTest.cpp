@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -120,6 +121,27 @@ TEST(Transformations, FixedFunctionMatrices) {
     const auto aboutY = apply(rotation(90, 0, 1, 0), 0, 0, 1);
     EXPECT_NEAR(aboutY[0], 1, 1e-15);
     EXPECT_NEAR(aboutY[2], 0, 1e-15);
+    // About each axis, a positive turn of 90° takes the next axis to the one after it (x to y about z,
+    // y to z about x, z to x about y) and that one back to the negative next axis; the axis stays.
+    const struct {
+        std::array<double, 3> axis, from, to, back;
+    } turns[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+    };
+    for (const auto& turn : turns) {
+        const Mat4 r = rotation(90, turn.axis[0], turn.axis[1], turn.axis[2]);
+        const auto expect = [&](const std::array<double, 3>& v, const std::array<double, 3>& want) {
+            const auto got = apply(r, v[0], v[1], v[2]);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(got[i], want[i], 1e-15)
+                    << turn.axis[0] << turn.axis[1] << turn.axis[2] << " " << i;
+        };
+        expect(turn.from, turn.to);
+        expect(turn.to, turn.back);
+        expect(turn.axis, turn.axis);
+    }
 
     EXPECT_EQ(apply(scaling(2, 3, 4) * translation(1, 1, 1), 1, 2, 3), (std::array<double, 4>{4, 9, 16, 1}));
     EXPECT_EQ(apply(translation(1, 1, 1) * scaling(2, 3, 4), 1, 2, 3), (std::array<double, 4>{3, 7, 13, 1}));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <utility>
 
 using namespace zendral::core;
 
@@ -21,6 +22,25 @@ TEST(Errors, PlatformMessages) {
     EXPECT_EQ(describeException(std::bad_alloc()), "Out of memory");
     EXPECT_EQ(cannotCreateFileMessage("/x/a.txt", "No such file or directory"),
               "Cannot create file \"/x/a.txt\". No such file or directory");
+}
+
+// Names and texts in messages: bytes that are not text (control characters, DEL, C1 controls, bytes that
+// are not UTF-8) as \xNN; printable text, TAB and other UTF-8 characters as they are.
+TEST(Errors, MessagesShowBytesThatAreNotText) {
+    const std::pair<std::string, std::string> names[] = {
+        {"/x/a b.txt", "\"/x/a b.txt\""},
+        {"line\nfeed\r", "\"line\\x0Afeed\\x0D\""},
+        {"\x1b[2J\x7f", "\"\\x1B[2J\\x7F\""},
+        {"tab\there", "\"tab\there\""},
+        {"\xC3\xA9t\xC3\xA9\xC2\x85\xFF\xC3", "\"\xC3\xA9t\xC3\xA9\\xC2\\x85\\xFF\\xC3\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+    };
+    for (const auto& [name, shown] : names)
+        EXPECT_EQ(quotedName(name), shown) << shown;
+    EXPECT_EQ(cannotCreateFileMessage("/x/\x01.txt", "Disk full"),
+              "Cannot create file \"/x/\\x01.txt\". Disk full");
+    EXPECT_EQ(shownText(std::string(40, 'x'), 40), std::string(40, 'x'));
+    EXPECT_EQ(shownText(std::string(41, 'x'), 40), std::string(40, 'x') + "...");
 }
 
 TEST(Random, LinearCongruentialSequence) {
@@ -56,6 +76,13 @@ TEST(MemoryBudget, SizesSaturateAndTooLargeIsRefusedWithItsSize) {
     EXPECT_EQ(memoryText(1536), "1.5 KB");
     EXPECT_EQ(memoryText(34359738368ull), "32.0 GB");
     EXPECT_EQ(memoryText((1ull << 30) - 4096), "1.0 GB");
+    // Each unit from its first byte; a value one decimal would show as 1024.0 is 1.0 of the next unit.
+    const std::pair<std::uint64_t, const char*> bounds[] = {
+        {1023, "1023 bytes"}, {1024, "1.0 KB"},       {1048524, "1023.9 KB"},
+        {1048525, "1.0 MB"},  {1ull << 50, "1.0 PB"}, {(1ull << 60) - 1, "1.0 EB"},
+    };
+    for (const auto& [bytes, text] : bounds)
+        EXPECT_EQ(memoryText(bytes), text) << bytes;
 
     auto& source = availableMemorySource();
     const AvailableMemorySource saved = source;

@@ -20,19 +20,19 @@ using namespace zendral;
 
 namespace {
 
-// A driver started with its arguments, under an address-space limit when one is given; its error output
-// is read from a pipe.
+// A driver started with its arguments, under an address-space limit when one is given; its standard and
+// error outputs are read from pipes.
 class Driver {
 public:
     Driver(const char* program, std::vector<std::string> args, rlim_t addressSpace = 0) {
-        int err[2];
-        if (::pipe(err) != 0) return;
+        int err[2], out[2];
+        if (::pipe(err) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(err[1], 2);
+            ::dup2(out[1], 1);
             ::close(err[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
+            ::close(out[0]);
             if (addressSpace) {
                 const rlimit limit{addressSpace, addressSpace};
                 ::setrlimit(RLIMIT_AS, &limit);
@@ -45,22 +45,30 @@ public:
             ::_exit(127);
         }
         ::close(err[1]);
+        ::close(out[1]);
         err_ = err[0];
+        out_ = out[0];
     }
     ~Driver() {
         if (pid_ > 0 && !ended_) finish();
     }
-    // Waits for the driver's end: its exit status and what it wrote to its error output.
+    // Waits for the driver's end: its exit status and what it wrote to its error and standard outputs
+    // (the drivers write little to either: each is read whole in turn).
     struct Outcome {
         int status = -1;
         std::string said;
+        std::string printed;
     };
     Outcome finish() {
         Outcome o;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;)
-            o.said.append(buffer, static_cast<size_t>(n));
-        ::close(err_);
+        const auto readAll = [](int fd, std::string& text) {
+            char buffer[512];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, static_cast<size_t>(n));
+            ::close(fd);
+        };
+        readAll(err_, o.said);
+        readAll(out_, o.printed);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         ended_ = true;
@@ -71,6 +79,7 @@ public:
 private:
     pid_t pid_ = -1;
     int err_ = -1;
+    int out_ = -1;
     bool ended_ = false;
 };
 
@@ -175,6 +184,116 @@ TEST_F(DriverFrames, MessagesNameTheFramesAtFault) {
         EXPECT_EQ(o.said, c.said);
         core::writeWholeFile(frame(c.f), kept, core::WriteErrors::InputOutput);
     }
+}
+
+// The drivers' options: "--help" prints the usage and ends well; a whole-number option takes decimal
+// digits in its range and nothing else, and a refusal names the option and the text, then the usage. A
+// value at each end of a range is taken: the run goes on until the missing file it is given.
+TEST(DriverOptions, Table) {
+    TempFolder folder;
+    const std::string none = (folder / "none").string();
+    const std::string simUsage =
+        "usage: zendral-sim --out DIR [--params FILE] [--off LIST] [--seed N] [--solver band|dense]\n";
+    const std::string scanUsage =
+        "usage: zendral-scan --frames DIR --count N --out BASE [--rad R] [--pos P] [--step S] [--no-offset] "
+        "[--conv-dir DIR] [--reference] [--threads T]\n";
+    const std::string apUsage =
+        "usage: zendral-ap --out BASE [--set NAME=TEXT]... [--cable tridiagonal|dense]\n";
+    const auto scan = [&](std::vector<std::string> more) {
+        std::vector<std::string> args{"--frames", none, "--out", (folder / "x").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::string missingFrame =
+        "A series of 1 frames ends with \"" + none + "/Buffer_Ca0.txt\": File not found\n";
+    const std::string count = "--count takes a whole number from 0 to 2147483647, not ";
+    const std::string rad = "--rad takes a whole number from -2147483648 to 2147483647, not ";
+    const std::string seed = "--seed takes a whole number from 0 to 4294967295, not ";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        std::string said, printed;
+    } cases[] = {
+        {ZENDRAL_SIM, {"--help"}, 0, "", simUsage},
+        {ZENDRAL_SCAN, {"--help"}, 0, "", scanUsage},
+        {ZENDRAL_AP, {"--help"}, 0, "", apUsage},
+        {ZENDRAL_SCAN, {"--count", "3", "--help"}, 0, "", scanUsage},
+        {ZENDRAL_SCAN, scan({"--count", "abc"}), 2, count + "\"abc\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "2147483648"}), 2, count + "\"2147483648\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "-1"}), 2, count + "\"-1\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", " 1"}), 2, count + "\" 1\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1.0"}), 2, count + "\"1.0\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", ""}), 2, count + "\"\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--rad", "1e9"}), 2, rad + "\"1e9\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--rad", "+7"}), 2, rad + "\"+7\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--step", "-2147483649"}), 2,
+         "--step takes a whole number from -2147483648 to 2147483647, not \"-2147483649\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--threads", "1025"}), 2,
+         "--threads takes a whole number from 0 to 1024, not \"1025\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--pos", "\x1b[2J"}), 2,
+         "--pos takes a whole number from -2147483648 to 2147483647, not \"\\x1B[2J\"\n" + scanUsage, ""},
+        {ZENDRAL_SCAN, scan({"--count"}), 2, "missing value after --count\n" + scanUsage, ""},
+        {ZENDRAL_SCAN,
+         scan({"--count", "1", "--rad", "-2147483648", "--pos", "2147483647", "--threads", "1024"}), 1,
+         missingFrame, ""},
+        {ZENDRAL_SCAN, scan({"--count", "1", "--threads", "0"}), 1, missingFrame, ""},
+        {ZENDRAL_SCAN, scan({"--count", "0"}), 1, "An empty series has nothing to scan\n", ""},
+        {ZENDRAL_SIM, {"--out", none, "--seed", "4294967296"}, 2, seed + "\"4294967296\"\n" + simUsage, ""},
+        {ZENDRAL_SIM, {"--out", none, "--seed", "-1"}, 2, seed + "\"-1\"\n" + simUsage, ""},
+        {ZENDRAL_SIM, {"--out", none, "--seed", "12x"}, 2, seed + "\"12x\"\n" + simUsage, ""},
+        {ZENDRAL_SIM, {"--out", none, "--seed", "4294967295", "--params", none}, 1, "File not found\n", ""},
+        {ZENDRAL_SIM, {"--out", none, "--seed", "0", "--params", none}, 1, "File not found\n", ""},
+        {ZENDRAL_SIM,
+         {"--out", none, "--solver", "fast"},
+         2,
+         "--solver is band or dense, not \"fast\"\n" + simUsage,
+         ""},
+        {ZENDRAL_SIM,
+         {"--out", none, "--off", "EGTA,Dye"},
+         2,
+         "Unknown buffer \"Dye\" (EGTA, ORB, ATP, Parvalbumin, Troponin)\n" + simUsage,
+         ""},
+        {ZENDRAL_SIM, {"--seed", "1"}, 2, "--out is required\n" + simUsage, ""},
+        {ZENDRAL_SIM, {"--out", none, "--fast"}, 2, "unknown option --fast\n" + simUsage, ""},
+        {ZENDRAL_AP, {"--out", none, "--cable", "fast"}, 2, "unknown cable \"fast\"\n" + apUsage, ""},
+        {ZENDRAL_AP,
+         {"--out", none, "--set", "Radius"},
+         2,
+         "unknown parameter in --set \"Radius\"\n" + apUsage,
+         ""},
+        {ZENDRAL_AP, {"--set", "Radius=2"}, 2, "--out is required\n" + apUsage, ""},
+    };
+    for (const auto& c : cases) {
+        const Driver::Outcome o = run(c.program, c.args);
+        std::string call = c.program;
+        for (const std::string& a : c.args)
+            call += " " + a;
+        EXPECT_EQ(o.status, c.status) << call;
+        EXPECT_EQ(o.said, c.said) << call;
+        EXPECT_EQ(o.printed, c.printed) << call;
+    }
+    EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// File and folder names in messages show their control characters escaped, as \xNN: a folder that
+// another run holds, and a frame list that ends short of its count.
+TEST(DriverOptions, NamesInMessagesShowControlCharacters) {
+    TempFolder folder;
+    const std::filesystem::path odd = folder / "line\nfeed\x1b[31m";
+    std::filesystem::create_directory(odd);
+    const std::string shown = (folder / "line\\x0Afeed\\x1B[31m").string();
+    {
+        const core::FolderLock otherRun(odd);
+        const Driver::Outcome o = run(ZENDRAL_SIM, {"--out", odd.string(), "--seed", "1"});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.said, "Another run is writing into the folder \"" + shown +
+                              "\"; wait until it ends, or choose another folder\n");
+    }
+    const Driver::Outcome o =
+        run(ZENDRAL_SCAN, {"--frames", odd.string(), "--count", "2", "--out", (folder / "x").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.said, "A series of 2 frames ends with \"" + shown + "/Buffer_Ca1.txt\": File not found\n");
 }
 
 } // namespace

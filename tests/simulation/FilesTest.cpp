@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zendral;
@@ -306,6 +307,11 @@ TEST(RunReport, DefaultsByteForByte) {
     const std::string text = runReportText(defaults, times, '.');
     EXPECT_EQ(text, expected);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 94);
+    // With a decimal comma every number has it, the parameters and the constants alike: the report has no
+    // other point.
+    std::string withCommas = expected;
+    std::replace(withCommas.begin(), withCommas.end(), '.', ',');
+    EXPECT_EQ(runReportText(defaults, times, ','), withCommas);
 
     SimulationParameters p;
     p.Kcon_EGTA = 0;

@@ -167,6 +167,14 @@ TEST_F(SimulationRunTest, GridsTheEquationsCannotWorkOn) {
         {[](auto& p) { p.T1 = 1, p.Nshell = 4; }, "T1 = 1 with Nshell = 4 puts its release band at columns "
                                                   "-1 to 2, outside the columns 1 to 108 of the grid"},
         {[](auto& p) { p.T1 = 0, p.Nshell = 0; }, "no error"},
+        // Each limit at its bound and one past it.
+        {[](auto& p) { p.Nr = 2; }, "no error"},
+        {[](auto& p) { p.Nx = 2, p.Nshell = 0; }, "no error"},
+        {[](auto& p) { p.Nx = 1, p.Nshell = 0; }, "Nx = 1 is too small: a run needs Nx of at least 2"},
+        {[](auto& p) { p.T1 = 1; }, "no error"},
+        {[](auto& p) { p.T1 = 0; }, "T1 = 0 with Nshell = 1 puts its release band at columns 0 to 0, outside "
+                                    "the columns 1 to 108 of the grid"},
+        {[](auto& p) { p.T2 = 108; }, "no error"},
         {[](auto& p) { p.T1 = 2147483647, p.Nshell = 2147483647; },
          "T1 = 2147483647 with Nshell = 2147483647 puts its release band at columns 1073741824 to "
          "3221225470, "

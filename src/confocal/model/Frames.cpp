@@ -142,8 +142,8 @@ Frame readSeriesFrame(const std::filesystem::path& file, int rows, int cols,
         return core::arrayfillfromfile(file, rows, cols);
     } catch (const core::MatrixSizeError& e) {
         if (sizeFile.empty() || sizeFile == file) throw;
-        throw core::MatrixSizeError(std::string(e.what()) + ", the size the series takes from \"" +
-                                    sizeFile.string() + "\"");
+        throw core::MatrixSizeError(std::string(e.what()) + ", the size the series takes from " +
+                                    core::quotedName(sizeFile.string()));
     }
 }
 

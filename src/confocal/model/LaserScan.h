@@ -1,6 +1,7 @@
 #pragma once
 
 #include "confocal/model/Convolution.h"
+#include "confocal/model/ScanSphere.h"
 #include "confocal/model/SeriesScan.h"
 
 #include <filesystem>
@@ -10,23 +11,8 @@
 
 namespace zendral::confocal {
 
-// The scan sphere's radius, its depth (the near edge Pos cells from b = 0) and the step between positions.
-struct LaserParameters {
-    int Rad = 0;
-    int Pos = 0;
-    int Step = 0;
-};
-
 // The last scan position K = Trunc((C - 2·Rad)/Step); 0 when the quotient is not finite.
 long long laserK(int C, const LaserParameters& p);
-
-// The cells of the scan sphere at position s, as volume indices in increasing order: shells 1 … Rad, 196 ×
-// 196 angles each, centred at (s·Step + Rad, R, Rad + Pos); an index 0 becomes 1; samples outside the
-// volume are dropped.
-std::vector<size_t> sphereCells(int s, const LaserParameters& p, int C, int R);
-
-// The same mask as a volume of 0 and 1, sample by sample (the straightforward way).
-Volume sphereMask(int s, const LaserParameters& p, int C, int R);
 
 // The sum of every cell of a volume, x outermost, b innermost.
 double sum3d(const Volume& v);

@@ -44,8 +44,8 @@ Series numberedFrames(const std::filesystem::path& folder, long long count) {
     const std::filesystem::path last = folder / ("Buffer_Ca" + std::to_string(count - 1) + ".txt");
     struct stat st {};
     if (::stat(last.c_str(), &st) != 0)
-        throw core::ZendralError(series + " ends with \"" + last.string() +
-                                 "\": " + core::ioMessage(core::ioCodeFromErrno(errno)));
+        throw core::ZendralError(series + " ends with " + core::quotedName(last.string()) + ": " +
+                                 core::ioMessage(core::ioCodeFromErrno(errno)));
     Series frames;
     frames.reserve(static_cast<size_t>(count));
     for (long long f = 0; f < count; ++f)

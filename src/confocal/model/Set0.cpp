@@ -18,7 +18,7 @@ const std::filesystem::path& entry(const Series& series, long long index) {
 // The status line's text for a frame file that cannot be read: the message box keeps the error's own
 // text, the status line names the file.
 std::string errorIn(const std::filesystem::path& file, const std::exception& e) {
-    return "Error in \"" + file.string() + "\": " + core::describeException(e);
+    return "Error in " + core::quotedName(file.string()) + ": " + core::describeException(e);
 }
 
 // The progress window goes however the scan ends.
@@ -74,11 +74,11 @@ void set0(SeriesState& state, Baseline& baseline, Set0Window& window, bool refer
         // Frames of a size larger than the baseline's cannot be normalised, whichever they are: the file
         // that gives them their size is at fault.
         if (size.rows > zeroSize.rows || size.cols > zeroSize.cols) {
-            const std::string error = "A frame of " + std::to_string(size.rows) + " x " +
-                                      std::to_string(size.cols) + " values, the size the scan takes from \"" +
-                                      sizeFile.string() + "\", does not fit the baseline frame of " +
-                                      std::to_string(zeroSize.rows) + " x " + std::to_string(zeroSize.cols) +
-                                      ", the size of \"" + zeroFile.string() + "\"";
+            const std::string error =
+                "A frame of " + std::to_string(size.rows) + " x " + std::to_string(size.cols) +
+                " values, the size the scan takes from " + core::quotedName(sizeFile.string()) +
+                ", does not fit the baseline frame of " + std::to_string(zeroSize.rows) + " x " +
+                std::to_string(zeroSize.cols) + ", the size of " + core::quotedName(zeroFile.string());
             status(errorIn(sizeFile, core::ZendralError(error)));
             throw core::ZendralError(error);
         }

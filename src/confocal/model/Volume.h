@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Errors.h"
 #include "core/MemoryBudget.h"
 
 #include <cstddef>
@@ -61,7 +62,7 @@ inline std::string frameSizeText(long long rows, long long cols) {
 // "frames the size of "…/Buffer_Ca0.txt" (32 rows, up to 283 values in a row)": the frame file whose size
 // sets the size of every frame of a series, for refusals.
 inline std::string frameFileText(const std::string& file, long long rows, long long cols) {
-    return "frames the size of \"" + file + "\" (" + std::to_string(rows) + " rows, up to " +
+    return "frames the size of " + core::quotedName(file) + " (" + std::to_string(rows) + " rows, up to " +
            std::to_string(cols) + " values in a row)";
 }
 

@@ -168,7 +168,7 @@ bool ThreeDWindow::runLaserScan(LaserParametersWindow* laser) {
         },
         [this](const std::string& file, const std::string& error) {
             // As "Set 0" does: the status line names the frame file, the message box keeps the error's text.
-            status(QString::fromStdString("Error in \"" + file + "\": " + error));
+            status(QString::fromStdString("Error in " + core::quotedName(file) + ": " + error));
         });
     in.picture = [&](const LaserScanResult& result) {
         for (const ChartPoint& point : result.points)

@@ -54,58 +54,6 @@ std::optional<double> numberOf(std::string_view line) {
     return core::tryTextToFloat(number, '.');
 }
 
-// How many bytes at the start of text make one character that a message can show as it is: a printable
-// ASCII character or TAB, or a character of several bytes in valid UTF-8 other than the controls
-// U+0080 … U+009F; 0 for a byte that is not text.
-size_t textCharacter(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b = byte(0);
-    if (b < 0x80) return (b >= 0x20 && b != 0x7F) || b == '\t' ? 1 : 0;
-    // The sequences of valid UTF-8: the lead byte gives the length and the range of the second byte;
-    // every further byte lies in 80 … BF.
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        if (b == 0xE0) low = 0xA0;  // no overlong forms
-        if (b == 0xED) high = 0x9F; // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        if (b == 0xF0) low = 0x90;  // no overlong forms
-        if (b == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
-    }
-    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    if (b == 0xC2 && byte(1) <= 0x9F) return 0;
-    return length;
-}
-
-// A line as a message shows it: a byte that is not text (a control character, a byte of a binary file)
-// as \xNN, so that the message is text whatever the file holds; a long line cut short after 40
-// characters.
-std::string shown(std::string_view line) {
-    constexpr size_t kLongest = 40;
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    size_t i = 0;
-    for (size_t characters = 0; i < line.size() && characters < kLongest; ++characters) {
-        if (const size_t n = textCharacter(line.substr(i))) {
-            text += line.substr(i, n);
-            i += n;
-        } else {
-            const auto b = static_cast<unsigned char>(line[i++]);
-            text += "\\x";
-            text += kHex[b >> 4];
-            text += kHex[b & 15];
-        }
-    }
-    if (i < line.size()) text += "...";
-    return text;
-}
-
 } // namespace
 
 std::string parameterFileText(const SimulationParameters& p, char decimalSeparator) {
@@ -129,9 +77,8 @@ void loadParameterFile(const std::filesystem::path& name, SimulationParameters& 
     auto line = [&name](size_t k) {
         std::string text = "Line ";
         text += std::to_string(k + 1);
-        text += " of \"";
-        text += name.string();
-        text += '"';
+        text += " of ";
+        text += core::quotedName(name.string());
         return text;
     };
     SimulationParameters loaded = p;
@@ -143,12 +90,13 @@ void loadParameterFile(const std::filesystem::path& name, SimulationParameters& 
         const std::optional<double> value = numberOf(lines[k]);
         if (!value)
             throw core::ZendralError(line(k) + " should hold " + def.name + " as one number, not \"" +
-                                     shown(lines[k]) + "\"");
+                                     core::shownText(lines[k], 40) + "\"");
         const double v = *value;
         // A text beyond the range of a double (1E400) would become infinite: only "INF" is that.
         if (std::isinf(v) && trimmed(lines[k]) != "INF" && trimmed(lines[k]) != "-INF")
             throw core::ZendralError(line(k) + " gives " + def.name + " the value " +
-                                     shown(trimmed(lines[k])) + ", outside the range of a double");
+                                     core::shownText(trimmed(lines[k]), 40) +
+                                     ", outside the range of a double");
         if (def.kind == ParameterDef::Kind::Real && !def.wholeNumber) {
             def.setReal(loaded, v);
             continue;
@@ -167,7 +115,7 @@ void loadParameterFile(const std::filesystem::path& name, SimulationParameters& 
     // Blank lines may follow the last parameter; nothing else may.
     for (size_t k = kParameterCount; k < lines.size(); ++k)
         if (!trimmed(lines[k]).empty())
-            throw core::ZendralError(line(k) + " holds \"" + shown(lines[k]) +
+            throw core::ZendralError(line(k) + " holds \"" + core::shownText(lines[k], 40) +
                                      "\", but a parameter file ends after line 61");
     loaded.computeconstants();
     p = loaded;
