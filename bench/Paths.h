@@ -13,6 +13,7 @@
 #include "confocal/ui/LaserParametersWindow.h"
 #include "core/MatrixText.h"
 #include "core/TextFile.h"
+#include "simulation/model/SimulationRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,6 +122,35 @@ inline zendral::confocal::Scene view(const zendral::confocal::SeriesState& state
         drawShow(scene, V, state.GlobalMax);
     matrix.endDrawing(scene);
     return scene;
+}
+
+// The automatic run's steps done by the models into `folder` (made when missing), on the program's
+// parameters: the run, "Set 0" and the laser scan, each timed on the clock. The series' state, baseline
+// and the convolution's extremes are left as the steps leave them.
+struct AutomaticSteps {
+    zendral::confocal::SeriesState state;
+    zendral::confocal::ConvolutionExtremes extremes;
+    zendral::confocal::Baseline baseline;
+    double run = 0, set0 = 0, scan = 0;
+    double total() const { return run + set0 + scan; }
+};
+
+inline AutomaticSteps automaticSteps(zendral::shell::AppContext& context, const QDir& folder) {
+    QDir().mkpath(folder.path());
+    AutomaticSteps steps;
+    steps.run = seconds([&] {
+        zendral::simulation::RunProgress none;
+        zendral::simulation::RunEnvironment env;
+        env.workingFolder = folder.path().toStdString();
+        env.regional = context.regional;
+        env.random = &context.random;
+        zendral::simulation::performRun(context.simulation, env, none);
+    });
+    const zendral::confocal::Series series = frames(folder, context.simulation.params.Nt);
+    steps.set0 = seconds([&] { set0(steps.state, steps.baseline, series, true); });
+    steps.scan =
+        seconds([&] { laserScan(steps.extremes, steps.baseline, series, folder.filePath("road"), true); });
+    return steps;
 }
 
 } // namespace bare

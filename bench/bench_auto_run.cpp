@@ -7,8 +7,6 @@
 
 #include "Paths.h"
 
-#include "simulation/model/SimulationRun.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -44,33 +42,17 @@ int main(int argc, char** argv) {
 
     // The bare steps on the same inputs: the run, "Set 0" and the laser scan as the models do them, without
     // a window, into a folder of their own.
-    const QDir bareFolder(folder.filePath("bare"));
-    QDir().mkpath(bareFolder.path());
     processor = bare::processorSeconds();
-    const double bareRun = bare::seconds([&] {
-        simulation::RunProgress none;
-        simulation::RunEnvironment env;
-        env.workingFolder = bareFolder.path().toStdString();
-        env.regional = context.regional;
-        env.random = &context.random;
-        simulation::performRun(context.simulation, env, none);
-    });
-    const confocal::Series series = bare::frames(bareFolder, context.simulation.params.Nt);
-    confocal::SeriesState state;
-    confocal::ConvolutionExtremes extremes;
-    confocal::Baseline baseline;
-    const double bareSet0 = bare::seconds([&] { bare::set0(state, baseline, series, true); });
-    const double bareScan = bare::seconds(
-        [&] { bare::laserScan(extremes, baseline, series, bareFolder.filePath("road"), true); });
+    const bare::AutomaticSteps steps = bare::automaticSteps(context, QDir(folder.filePath("bare")));
 
-    const double bareSteps = bareRun + bareSet0 + bareScan;
+    const double bareSteps = steps.total();
     const double bareProcessor = bare::processorSeconds() - processor;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("Auto run from Run to the bitmap: %.2f s\n", whole);
     std::printf(
         "  bare steps %.2f s (run %.2f s, Set 0 %.2f s, laser scan %.2f s); the windows' share %.2f s\n",
-        bareSteps, bareRun, bareSet0, bareScan, whole - bareSteps);
+        bareSteps, steps.run, steps.set0, steps.scan, whole - bareSteps);
     std::printf("  processor time: auto run %.2f s, bare steps %.2f s; the windows' share %.2f s\n",
                 wholeProcessor, bareProcessor, wholeProcessor - bareProcessor);
     std::printf("  peak resident size %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

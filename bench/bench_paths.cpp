@@ -10,7 +10,6 @@
 
 #include "confocal/ui/ResultChartWindow.h"
 #include "confocal/ui/ThreeDWindow.h"
-#include "simulation/model/SimulationRun.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -87,27 +86,14 @@ int main(int argc, char** argv) {
     if (!ran) return 1;
     settle(1000); // the windows drawn, as a person looks at the result
     const QDir bareFolder(folder.filePath("bare"));
-    QDir().mkpath(bareFolder.path());
-    const double bareRun = bare::seconds([&] {
-        simulation::RunProgress none;
-        simulation::RunEnvironment env;
-        env.workingFolder = bareFolder.path().toStdString();
-        env.regional = context.regional;
-        env.random = &context.random;
-        simulation::performRun(context.simulation, env, none);
-    });
-    const int count = context.simulation.params.Nt;
-    const confocal::Series bareSeries = bare::frames(bareFolder, count);
-    confocal::SeriesState state;
-    confocal::ConvolutionExtremes extremes;
-    confocal::Baseline baseline;
-    const double bareSet0Automatic = bare::seconds([&] { bare::set0(state, baseline, bareSeries, true); });
-    const double bareScanAutomatic = bare::seconds(
-        [&] { bare::laserScan(extremes, baseline, bareSeries, bareFolder.filePath("road"), true); });
-    report("automatic run, from \"Run\" to the bitmap", automatic,
-           bareRun + bareSet0Automatic + bareScanAutomatic);
+    bare::AutomaticSteps steps = bare::automaticSteps(context, bareFolder);
+    report("automatic run, from \"Run\" to the bitmap", automatic, steps.total());
 
     // The models' share of the paths below, on the run's own frames.
+    const int count = context.simulation.params.Nt;
+    confocal::SeriesState& state = steps.state;
+    confocal::ConvolutionExtremes& extremes = steps.extremes;
+    confocal::Baseline& baseline = steps.baseline;
     const confocal::Series series = bare::frames(folder, count);
     const double bareSet0 = bare::seconds([&] { bare::set0(state, baseline, series, false); });
     const double bareScan = bare::seconds(
