@@ -531,6 +531,16 @@ private slots:
         shell::paintObserver() = nullptr;
         mapped.stop();
 
+        // The analysis window the automatic run opened came on the screen at its size, not smaller and
+        // grown while the run went on.
+        {
+            const QRect analysis =
+                screen::outerGeometry(s.context.windows.latest<analysis::AnalysisWindow>());
+            bool atItsSize = false;
+            for (const MapPictures::Picture& picture : mapped.pictures())
+                atItsSize = atItsSize || picture.place.size() == analysis.size();
+            QVERIFY2(atItsSize, "the analysis window was made larger once on the screen");
+        }
         // The run's, the data check's and the laser scans' windows, each whole when it came: its caption
         // drawn across its top, its body silver.
         QList<QRect> whole;
