@@ -20,14 +20,27 @@
 #include "simulation/model/FrameFile.h"
 
 #include <QDir>
-#include <QtDataVisualization/Q3DSurface>
 #include <QTemporaryDir>
+#include <QtDataVisualization/Q3DSurface>
 #include <QtTest>
 
 #include <cmath>
 
 using namespace zendral;
 using namespace zendral::confocal;
+
+namespace {
+
+// The pixels of a picture in the palette's strong colours: a surface drawn, not an empty chart.
+int colouredPixels(const QImage& picture) {
+    int coloured = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            coloured += picture.pixelColor(x, y).hsvSaturation() > 150;
+    return coloured;
+}
+
+} // namespace
 
 class ThreeDWindowTest : public QObject {
     Q_OBJECT
@@ -445,11 +458,7 @@ private slots:
         {
             auto* chart = s.context.windows.latest<ResultChartWindow>();
             const QImage shown = QGuiApplication::primaryScreen()->grabWindow(chart->winId()).toImage();
-            int coloured = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    coloured += shown.pixelColor(x, y).hsvSaturation() > 150;
-            QVERIFY2(coloured > 2000, qPrintable(QString::number(coloured)));
+            QVERIFY2(colouredPixels(shown) > 2000, qPrintable(QString::number(colouredPixels(shown))));
         }
         const std::string log = core::readWholeFile(folder_.filePath("hand.txt").toStdString());
         QVERIFY(log.find("Rad=2; Position=0; Step=5\r\n10 files\r\n") != std::string::npos);
@@ -503,11 +512,7 @@ private slots:
         QCOMPARE(graph->inputHandlers().size(), 1);
         QCOMPARE(second->series.count(), 10u * 4u);
         const QImage bitmap(folder_.filePath("second.bmp"));
-        int coloured = 0;
-        for (int y = 0; y < bitmap.height(); ++y)
-            for (int x = 0; x < bitmap.width(); ++x)
-                coloured += bitmap.pixelColor(x, y).hsvSaturation() > 150;
-        QVERIFY2(coloured > 2000, qPrintable(QString::number(coloured)));
+        QVERIFY2(colouredPixels(bitmap) > 2000, qPrintable(QString::number(colouredPixels(bitmap))));
         QVERIFY(QTest::qWaitForWindowExposed(second->chart->surfaceWindow()));
     }
 
