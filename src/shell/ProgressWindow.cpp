@@ -48,7 +48,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 
 void ProgressWindow::setOuterSize(int width, int height) {
     setFixedSize(width, height);
-    fitCaption();
+    if (isVisible()) fitCaption();
 }
 
 void ProgressWindow::setBodySize(int width, int height) {
@@ -71,9 +71,12 @@ void ProgressWindow::fitCaption() {
 }
 
 bool ProgressWindow::event(QEvent* event) {
+    // The caption is fitted when the window is shown, and again when its title changes while shown: a
+    // window made and released unseen (most of a laser scan's) spends nothing on it.
     if (event->type() == QEvent::WindowTitleChange) {
-        fitCaption();
+        if (isVisible()) fitCaption();
     } else if (event->type() == QEvent::Show) {
+        fitCaption();
         // Moved, nothing else; nothing drawn around it. (Qt, for a window with a caption and no border
         // icon, names the functions only, and a window manager then draws every decoration.)
         setMotifHints(this, {MotifHints::HasFunctions | MotifHints::HasDecorations, MotifHints::Move, 0});

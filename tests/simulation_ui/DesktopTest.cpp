@@ -472,6 +472,13 @@ private slots:
                          outer.height() >= c.smallest.height() && outer.height() <= c.largest.height(),
                      qPrintable(where));
             QVERIFY2((outer.center() - middle).manhattanLength() <= 2, qPrintable(where));
+            // The caption reads the title, cut short where it has no room, also after the title changes
+            // while the window is shown.
+            QString shown = window->captionLabel()->text();
+            shown.remove(QChar(0x2026));
+            QVERIFY2(!shown.isEmpty() && QString::fromUtf8(c.caption).startsWith(shown), qPrintable(shown));
+            window->setWindowTitle(QStringLiteral("1/2"));
+            QCOMPARE(window->captionLabel()->text(), QStringLiteral("1/2"));
         }
     }
 
