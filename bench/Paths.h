@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QString>
 #include <QTimer>
@@ -24,11 +25,22 @@
 #include <cstdio>
 #include <ctime>
 
-// "Run" pressed with "Auto" ticked, the laser values 7, 0, 6 typed and the result named BASE: true when
-// the run came to its bitmap without a message.
+// "Auto" ticked with a click, then the event loop for a moment, as a person's hand goes on to "Run": the
+// seconds until the program takes input again (it prepares the result chart's drawing meanwhile).
+inline double tickAuto(StartedProgram& started) {
+    QElapsedTimer clock;
+    clock.start();
+    started.program->mainWindow->autoBox->click();
+    QEventLoop moment;
+    QTimer::singleShot(50, &moment, &QEventLoop::quit);
+    moment.exec();
+    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
+// "Run" pressed with "Auto" ticked (tickAuto), the laser values 7, 0, 6 typed and the result named BASE:
+// true when the run came to its bitmap without a message.
 inline bool automaticRun(StartedProgram& started, ScriptedDialogs& dialogs, const QString& base) {
     zendral::shell::AppContext& context = started.context;
-    started.program->mainWindow->autoBox->setChecked(true);
     QTimer::singleShot(0, [&context] {
         auto* laser = context.windows.latest<zendral::confocal::LaserParametersWindow>();
         laser->radiusEdit->setText("7");

@@ -1,9 +1,9 @@
-// The program's main road on the defaults, timed: "Run" with "Auto" ticked (Nt 400 on the default grid,
-// laser values 7, 0, 6) until the result chart's bitmap is saved, through the button; then the bare steps
-// on the same inputs (the run, "Set 0" and the laser scan of the models, without a window), so that the
-// windows' share is the difference. Each is timed on the clock and in processor time (of every thread of
-// the process, not the display server's); the peak resident size of the whole comes last. Needs a display
-// (xvfb-run, or scripts/desktop.sh with a window manager).
+// The program's main road on the defaults, timed: "Auto" ticked (until the program takes input again),
+// then "Run" (Nt 400 on the default grid, laser values 7, 0, 6) until the result chart's bitmap is saved,
+// through the button; then the bare steps on the same inputs (the run, "Set 0" and the laser scan of the
+// models, without a window), so that the windows' share is the difference. Each is timed on the clock and
+// in processor time (of every thread of the process, not the display server's); the peak resident size of
+// the whole comes last. Needs a display (xvfb-run, or scripts/desktop.sh with a window manager).
 
 #include "Paths.h"
 
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     started.start(folder.path());
     shell::AppContext& context = started.context;
 
+    const double tick = tickAuto(started);
     double processor = bare::processorSeconds();
     bool ran = false;
     const double whole =
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     const double bareProcessor = bare::processorSeconds() - processor;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    std::printf("\"Auto\" ticked: the program takes input again after %.2f s\n", tick);
     std::printf("Auto run from Run to the bitmap: %.2f s\n", whole);
     std::printf(
         "  bare steps %.2f s (run %.2f s, Set 0 %.2f s, laser scan %.2f s); the windows' share %.2f s\n",

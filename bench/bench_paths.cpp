@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     settle(1000);
 
     // The automatic run, and its steps done by the models into a folder of their own.
+    const double tick = tickAuto(started);
     bool ran = false;
     const double automatic =
         bare::seconds([&] { ran = automaticRun(started, dialogs, folder.filePath("road")); });
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     settle(1000); // the windows drawn, as a person looks at the result
     const QDir bareFolder(folder.filePath("bare"));
     bare::AutomaticSteps steps = bare::automaticSteps(context, bareFolder);
+    std::printf("\"Auto\" ticked: the program takes input again after %.2f s\n", tick);
     report("automatic run, from \"Run\" to the bitmap", automatic, steps.total());
 
     // The models' share of the paths below, on the run's own frames.

@@ -1,15 +1,18 @@
 #include "app/StartUp.h"
 
 #include "app/Platform.h"
+#include "charts/SurfaceChart.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
 #include "shell/WindowSystem.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QTimer>
 
 namespace zendral::app {
 
@@ -43,6 +46,17 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
     shell::setOwner(program->parametersWindow.get(), main);
     shell::onEvent(program->parametersWindow.get(), &simulation::ParametersWindow::doneClicked,
                    program->parametersWindow.get(), [main] { main->applyParameterTexts(); });
+
+    // A run with "Auto" ticked ends in the result chart. The charts' OpenGL drawing, which the first chart
+    // of the program would make in the middle of that run, is made when the box is ticked (shown ticked
+    // first), while the user goes on to "Run".
+    QObject::connect(main->autoBox, &QCheckBox::toggled, main, [main](bool ticked) {
+        if (!ticked) return;
+        QTimer::singleShot(0, main, [main] {
+            main->autoBox->repaint();
+            charts::SurfaceChart::prepareDrawing();
+        });
+    });
 
     // Said once, where the user looks for what a run tells: the first run empties the log.
     if (const QString shortfall = platformShortfall(QGuiApplication::platformName()); !shortfall.isEmpty())

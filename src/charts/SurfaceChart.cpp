@@ -131,6 +131,12 @@ QPointer<Q3DSurface>& spareDrawing() {
     return spare;
 }
 
+// How many drawings exist, spare or held by a chart.
+int& drawingsAlive() {
+    static int alive = 0;
+    return alive;
+}
+
 // The spare drawing, emptied of what its chart put in it; null when there is none.
 Q3DSurface* takeSpareDrawing() {
     Q3DSurface* graph = std::exchange(spareDrawing(), nullptr);
@@ -148,6 +154,26 @@ Q3DSurface* takeSpareDrawing() {
 }
 
 } // namespace
+
+void SurfaceChart::prepareDrawing() {
+    if (drawingsAlive() > 0) return;
+    // A small surface with every part a chart draws (the surface, its palette, labels and titles), at the
+    // size of the result chart's drawing (its window of 792 x 566 less the toolbar and the title): the
+    // renderer's shaders and buffers for those are made with it.
+    SurfaceSeries series(SurfaceSeries::Grid::Regular);
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 4; ++x) series.addXYZ(x, x * z, z);
+    SurfaceChart chart(series);
+    chart.setTitle(QStringLiteral(" "));
+    chart.setAxisTitles(QStringLiteral("x"), QStringLiteral("z"), QStringLiteral("y"));
+    chart.area_->resize(792, 517);
+    chart.chartImage();
+    chart.releaseDrawing();
+}
+
+bool SurfaceChart::drawingPrepared() {
+    return !spareDrawing().isNull();
+}
 
 void SurfaceChart::releaseDrawing() {
     if (!graph_) return;
@@ -168,7 +194,11 @@ void SurfaceChart::releaseDrawing() {
 void SurfaceChart::makeDrawing() {
     if (graph_) return;
     graph_ = takeSpareDrawing();
-    if (!graph_) graph_ = new Q3DSurface;
+    if (!graph_) {
+        graph_ = new Q3DSurface;
+        ++drawingsAlive();
+        connect(graph_, &QObject::destroyed, [] { --drawingsAlive(); });
+    }
     drawn_ = new QSurface3DSeries;
     input_ = new SurfaceInput(*this);
     graph_->setActiveInputHandler(input_);

@@ -89,6 +89,12 @@ public:
     // Gives the drawing up, for the next chart whose drawing is made to take (the chart's window closed for
     // good): a drawing made anew costs the software renderer half a second, one taken over a tenth.
     void releaseDrawing();
+    // Makes a drawing for the next chart to take, and draws a small surface in it once, when no drawing
+    // exists yet: the software renderer's libraries, the OpenGL context and the shaders are then made
+    // before a chart is asked for, which would otherwise cost the first chart half a second.
+    static void prepareDrawing();
+    // Whether a drawing is spare for the next chart.
+    static bool drawingPrepared();
 
 private:
     friend class SurfaceInput;

@@ -1,3 +1,4 @@
+#include "../support/ColouredPixels.h"
 #include "../support/HeldEvents.h"
 #include "../support/OtherProcess.h"
 #include "../support/ScriptedDialogs.h"
@@ -28,19 +29,6 @@
 
 using namespace zendral;
 using namespace zendral::confocal;
-
-namespace {
-
-// The pixels of a picture in the palette's strong colours: a surface drawn, not an empty chart.
-int colouredPixels(const QImage& picture) {
-    int coloured = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            coloured += picture.pixelColor(x, y).hsvSaturation() > 150;
-    return coloured;
-}
-
-} // namespace
 
 class ThreeDWindowTest : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "../support/ColouredPixels.h"
 #include "../support/HeldEvents.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/WindowManagerHints.h"
@@ -5,6 +6,7 @@
 
 #include "app/Regional.h"
 #include "app/StartUp.h"
+#include "charts/SurfaceChart.h"
 #include "confocal/ui/LaserParametersWindow.h"
 #include "core/Folders.h"
 #include "core/TextFile.h"
@@ -14,10 +16,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace zendral;
 using namespace zendral::simulation;
@@ -382,6 +388,51 @@ private slots:
         Started s(folder_.path());
         shell::paintObserver() = nullptr;
         QVERIFY(drawn(picture));
+    }
+
+    // Ticking "Auto" makes the charts' OpenGL drawing ready, once, for the run's result chart; the first
+    // chart takes that drawing, and draws in it the same picture as in a drawing made for it.
+    void tickedAutoPreparesTheChartsDrawing() {
+        charts::SurfaceSeries series(charts::SurfaceSeries::Grid::Regular);
+        for (int z = 0; z < 5; ++z)
+            for (int x = 0; x < 7; ++x) series.addXYZ(x * 0.5, std::sin(x * 0.9) * (z + 1) - 0.3 * z, z);
+        auto picture = [&series] {
+            charts::SurfaceChart chart(series);
+            chart.setTitle(QStringLiteral("Prepared"));
+            chart.setAxisTitles(QStringLiteral("x (nm)"), QStringLiteral("t"), QStringLiteral("F"));
+            chart.resize(460, 340);
+            chart.layout()->activate();
+            return chart.chartImage();
+        };
+        { // Another test's spare drawing taken, and gone with the chart that took it.
+            charts::SurfaceSeries none;
+            charts::SurfaceChart taker(none);
+            if (charts::SurfaceChart::drawingPrepared()) taker.surfaceWindow();
+        }
+        Started s(folder_.path());
+        QVERIFY(QTest::qWaitForWindowExposed(s.main()));
+        QTest::qWait(50);
+        QVERIFY(!charts::SurfaceChart::drawingPrepared()); // not at start
+        QTest::mouseClick(s.main()->autoBox, Qt::LeftButton, {},
+                          QStyle::visualRect(Qt::LeftToRight, s.main()->autoBox->rect(), QRect(2, 2, 8, 8))
+                              .center());
+        QVERIFY(s.main()->autoBox->isChecked());
+        QVERIFY(QTest::qWaitFor([] { return charts::SurfaceChart::drawingPrepared(); }));
+
+        const QImage inPrepared = picture();
+        QVERIFY(!charts::SurfaceChart::drawingPrepared());
+        {
+            // Ticked again while a chart holds a drawing: none more is made.
+            charts::SurfaceChart holder(series);
+            holder.surfaceWindow();
+            s.main()->autoBox->click();
+            s.main()->autoBox->click();
+            QTest::qWait(50);
+            QVERIFY(!charts::SurfaceChart::drawingPrepared());
+        }
+        const QImage inNew = picture();
+        QVERIFY(colouredPixels(inNew) > 1000);
+        QCOMPARE(inPrepared, inNew);
     }
 
     // Qt's own file dialogs open in the working folder, also after a dialog was answered in another one.
