@@ -19,9 +19,9 @@ class UprightTitle : public QWidget {
 public:
     explicit UprightTitle(QWidget* parent)
         : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // As tall as the drawing whatever its length: a long title is cut, the chart keeps its size.
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     }
-    const QString& text() const { return text_; }
     void setText(const QString& text) {
         text_ = text;
         updateGeometry();
@@ -53,6 +53,8 @@ QLabel* floorTitle(const char* name, QWidget* parent) {
     title->setObjectName(QString::fromLatin1(name));
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
+    // Each takes half the row whatever its length: a long title is cut, the chart keeps its size.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return title;
 }
 
