@@ -82,7 +82,8 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     : QWidget(parent)
     , series_(series)
     , title_(new QLabel(this))
-    , area_(new QWidget(this))
+    , panel_(new QWidget(this))
+    , area_(new QWidget(panel_))
     , crossesBack_(new QTimer(this)) {
     // A click that picks no point shows the crosses again after a while.
     crossesBack_->setSingleShot(true);
@@ -102,7 +103,8 @@ SurfaceChart::SurfaceChart(SurfaceSeries& series, QWidget* parent)
     area_->installEventFilter(this);
     auto* areaLayout = new QVBoxLayout(area_);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area_, 1);
+    makeAxisTitles(panel_);
+    layout->addWidget(panel_, 1);
     refresh();
 }
 
@@ -178,6 +180,7 @@ bool SurfaceChart::drawingPrepared() {
 void SurfaceChart::releaseDrawing() {
     if (!graph_) return;
     container_->hide();
+    graph_->scene()->activeCamera()->disconnect(this);
     graph_->setParent(nullptr); // out of its container, hidden with it
     graph_->destroy();          // its X window; the context and what it holds stay
     delete container_;
@@ -218,12 +221,15 @@ void SurfaceChart::makeDrawing() {
     // stands inside the chart, also at a depth of 100 %.
     graph_->scene()->activeCamera()->setZoomLevel(80);
     graph_->scene()->activeCamera()->setTarget(QVector3D(0, -0.5f, 0));
-    // Labels and titles turn to face the camera, as text on the screen reads.
+    // Labels turn to face the camera, as text on the screen reads. The titles are the chart's own, beside
+    // the drawing, and follow the camera from one side to the other.
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()}) {
-        axis->setTitleVisible(true);
+        axis->setTitleVisible(false);
         axis->setLabelAutoRotation(90);
-        axis->setTitleFixed(false);
     }
+    connect(graph_->scene()->activeCamera(), &Q3DCamera::xRotationChanged, this,
+            [this] { placeFloorTitles(); });
+    placeFloorTitles();
     applyAxes();
     // The chart draws in floats; the label of the selected point and the point a click reports carry the
     // series' doubles.
@@ -256,13 +262,6 @@ void SurfaceChart::setTitle(const QString& title) {
     title_->setVisible(!title.isEmpty());
 }
 
-void SurfaceChart::setAxisTitles(const QString& bottom, const QString& depth, const QString& left) {
-    bottomTitle_ = bottom;
-    depthTitle_ = depth;
-    leftTitle_ = left;
-    if (graph_) applyAxes();
-}
-
 void SurfaceChart::setChart3DPercent(int percent) {
     depthPercent_ = std::clamp(percent, 1, 100);
     if (graph_) applyAxes();
@@ -273,12 +272,8 @@ void SurfaceChart::setDecimalSeparator(char separator) {
     if (graph_) applyAxes();
 }
 
-// The axes' titles, labels and proportions as the chart keeps them.
+// The axes' labels and proportions as the chart keeps them.
 void SurfaceChart::applyAxes() {
-    graph_->axisX()->setTitle(bottomTitle_);
-    graph_->axisZ()->setTitle(depthTitle_);
-    graph_->axisY()->setTitle(leftTitle_);
-    graph_->axisY()->setTitleVisible(!leftTitle_.isEmpty());
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
         axis->setFormatter(new AxisFormatter(decimalSeparator_));
     // The depth axis is depthPercent_ percent as long as the bottom axis.

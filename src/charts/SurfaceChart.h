@@ -14,16 +14,22 @@
 
 class Q3DSurface;
 class QCustom3DItem;
+class QHBoxLayout;
 class QSurface3DSeries;
 class QTimer;
 
 namespace zendral::charts {
 
 class SurfaceInput;
+class UprightTitle;
 
 // A 3-D palette surface chart of a SurfaceSeries: the value as height and colour, axis titles, the depth
 // percentage, crosses over the surface, and the picture of the chart. A click on a point of the surface
 // reports its position in the axes' values.
+//
+// The axis titles are flat text beside the drawing, not part of it: the value axis's upright at its left,
+// the two position axes' under it, each on the side where the drawing shows that axis's labels. Titles
+// drawn in the drawing stand where the drawing puts them, over the labels of long axis values.
 //
 // The chart keeps what it shows and makes its OpenGL drawing only when that is needed: once the chart has
 // been shown and the event loop runs, or at once when its picture, a pick or its surface window is asked
@@ -38,6 +44,11 @@ public:
 
     void setTitle(const QString& title);
     void setAxisTitles(const QString& bottom, const QString& depth, const QString& left = QString());
+    // The titles as shown (objects "bottomAxisTitle", "depthAxisTitle", "leftAxisTitle"): the value axis's
+    // is hidden without text, the position axes' while neither has text.
+    QWidget* bottomAxisTitle() const;
+    QWidget* depthAxisTitle() const;
+    QWidget* leftAxisTitle() const;
     // Chart3DPercent: the depth of the chart, 1 to 100 percent of its width.
     int chart3DPercent() const { return depthPercent_; }
     void setChart3DPercent(int percent);
@@ -103,6 +114,11 @@ private:
     void rebuildData();
     void applyPalette();
     void applyAxes();
+    // The axis titles' widgets around the drawing's area, and their texts.
+    void makeAxisTitles(QWidget* panel);
+    void showAxisTitles();
+    // The position axes' titles in the order the camera shows their labels from left to right.
+    void placeFloorTitles();
     // The labels' font, for labels as large as the window's text at the chart's height, and as many
     // labels on each axis as have room there.
     void fitLabels();
@@ -123,7 +139,13 @@ private:
     SurfaceInput* input_ = nullptr;
     QWidget* container_ = nullptr;
     QLabel* title_;
-    QWidget* area_; // where the drawing goes
+    QWidget* panel_; // the drawing's area with the axis titles around it
+    QWidget* area_;  // where the drawing goes
+    QLabel* bottomAxisTitle_ = nullptr;
+    QLabel* depthAxisTitle_ = nullptr;
+    UprightTitle* leftAxisTitle_ = nullptr;
+    QWidget* floorRow_ = nullptr; // the position axes' titles
+    QHBoxLayout* floorTitles_ = nullptr;
     QTimer* crossesBack_;
     // What the chart shows, kept whether the drawing is made or not.
     QString bottomTitle_, depthTitle_, leftTitle_;

@@ -38,7 +38,10 @@ QImage SurfaceChart::chartImage() {
     picture.fill(palette().window().color());
     QPainter painter(&picture);
     if (title_->isVisible()) title_->render(&painter, title_->pos());
-    painter.drawImage(area_->pos(), graph);
+    painter.fillRect(panel_->geometry(), panel_->palette().window());
+    for (QWidget* title : {bottomAxisTitle(), depthAxisTitle(), leftAxisTitle()})
+        if (title->isVisible()) title->render(&painter, title->mapTo(this, QPoint()));
+    painter.drawImage(area_->mapTo(this, QPoint()), graph);
     return picture;
 }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChartView>
+#include <QtDataVisualization/Q3DSurface>
 #include <QtTest>
 
 using namespace zendral;
@@ -228,6 +229,57 @@ private slots:
         QTRY_VERIFY(w->tubuleChart->drawingMade());
         QVERIFY(!hidden->drawingMade());
         QCOMPARE(w->tubuleChart->settings().depthTitle, QStringLiteral("Distance"));
+    }
+
+    // The tubule chart's axis titles stand beside its drawing, never in it, where "Time (ms)" covered the
+    // labels of the long times ("20000", "30000"): on the screen the titles lie inside the chart, apart from
+    // the drawing and from each other; in the chart's picture, which carries them, titles of other texts
+    // leave every pixel of the drawing as it was. The position axes' titles follow the camera to the side
+    // where their labels stand.
+    void axisTitlesStandBesideTheDrawing() {
+        Started s(folder_.path());
+        ActionPotentialWindow* w = s.open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->runAction->trigger();
+        charts::SurfaceChart* chart = w->tubuleChart;
+        QTRY_VERIFY(chart->drawingMade());
+        QWindow* drawing = chart->surfaceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(drawing));
+        const QRect drawn(drawing->mapToGlobal(QPoint()), drawing->size());
+        const QRect whole(chart->mapToGlobal(QPoint()), chart->size());
+        auto onScreen = [](const QWidget* widget) {
+            return QRect(widget->mapToGlobal(QPoint()), widget->size());
+        };
+        const QList<QWidget*> titles{chart->bottomAxisTitle(), chart->depthAxisTitle(),
+                                     chart->leftAxisTitle()};
+        for (int k = 0; k < titles.size(); ++k) {
+            const QRect title = onScreen(titles[k]);
+            QVERIFY2(titles[k]->isVisible() && whole.contains(title) && !title.intersects(drawn),
+                     qPrintable(titles[k]->objectName()));
+            for (int j = 0; j < k; ++j)
+                QVERIFY(!title.intersects(onScreen(titles[j])));
+        }
+
+        const QImage shown = chart->chartImage();
+        chart->setAxisTitles("Another title", "Another one", "A third, longer title");
+        QCoreApplication::processEvents();
+        const QImage renamed = chart->chartImage();
+        QCOMPARE(renamed.size(), shown.size());
+        const QRect inPicture(chart->mapFromGlobal(drawn.topLeft()), drawn.size());
+        int changed = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) == renamed.pixel(x, y)) continue;
+                QVERIFY2(!inPicture.contains(x, y), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+                ++changed;
+            }
+        QVERIFY(changed > 100);
+
+        // The default view has the time axis's labels at the left; a quarter turn shows them at the right.
+        auto* camera = static_cast<Q3DSurface*>(drawing)->scene()->activeCamera();
+        QVERIFY(onScreen(chart->bottomAxisTitle()).right() < onScreen(chart->depthAxisTitle()).left());
+        camera->setXRotation(camera->xRotation() + 90);
+        QVERIFY(onScreen(chart->depthAxisTitle()).right() < onScreen(chart->bottomAxisTitle()).left());
     }
 
     void defaultRunUntilBothChartsAreDrawn() {
