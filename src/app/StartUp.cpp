@@ -2,6 +2,7 @@
 
 #include "app/Platform.h"
 #include "charts/SurfaceChart.h"
+#include "confocal/ui/ResultChartWindow.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PaintNow.h"
 #include "shell/WindowLook.h"
@@ -54,7 +55,7 @@ std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseco
         if (!ticked) return;
         QTimer::singleShot(0, main, [main] {
             main->autoBox->repaint();
-            charts::SurfaceChart::prepareDrawing();
+            charts::SurfaceChart::prepareDrawing(confocal::ResultChartWindow::chartSize());
         });
     });
 

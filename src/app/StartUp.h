@@ -27,7 +27,8 @@ struct Program {
 // Start-up, in its order: the splash is shown and painted, the application is titled "Zendral", the
 // main window is created, then, hidden, the parameters, action-potential, its progress and About
 // windows; on a platform other than X11 the log says what the program lacks there; after the wait the
-// splash goes. The caller shows the main window, maximised, and enters the event loop.
+// splash goes. Ticking the main window's "Auto" prepares the charts' drawing for the result chart. The
+// caller shows the main window, maximised, and enters the event loop.
 std::unique_ptr<Program> startUp(shell::AppContext& context, int splashMilliseconds = 2000);
 
 } // namespace zendral::app

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 
@@ -157,18 +158,19 @@ Q3DSurface* takeSpareDrawing() {
 
 } // namespace
 
-void SurfaceChart::prepareDrawing() {
+void SurfaceChart::prepareDrawing(QSize size) {
     if (drawingsAlive() > 0) return;
-    // A small surface with every part a chart draws (the surface, its palette, labels and titles), at the
-    // size of the result chart's drawing (its window of 792 x 566 less the toolbar and the title): the
-    // renderer's shaders and buffers for those are made with it.
+    // A small surface with its palette and labels, in a titled chart of the size asked for: the renderer's
+    // shaders, and its buffers for a drawing of that size, are made with it.
     SurfaceSeries series(SurfaceSeries::Grid::Regular);
     for (int z = 0; z < 3; ++z)
         for (int x = 0; x < 4; ++x) series.addXYZ(x, x * z, z);
     SurfaceChart chart(series);
     chart.setTitle(QStringLiteral(" "));
-    chart.setAxisTitles(QStringLiteral("x"), QStringLiteral("z"), QStringLiteral("y"));
-    chart.area_->resize(792, 517);
+    chart.resize(size);
+    // Laid out now, as it is not shown: the outer layout first, then the panel's within it.
+    chart.layout()->activate();
+    chart.panel_->layout()->activate();
     chart.chartImage();
     chart.releaseDrawing();
 }

@@ -100,10 +100,11 @@ public:
     // Gives the drawing up, for the next chart whose drawing is made to take (the chart's window closed for
     // good): a drawing made anew costs the software renderer half a second, one taken over a tenth.
     void releaseDrawing();
-    // Makes a drawing for the next chart to take, and draws a small surface in it once, when no drawing
-    // exists yet: the software renderer's libraries, the OpenGL context and the shaders are then made
-    // before a chart is asked for, which would otherwise cost the first chart half a second.
-    static void prepareDrawing();
+    // Makes a drawing for the next chart to take, and draws a small surface in it once in a titled chart
+    // of `size`, when no drawing exists yet: the software renderer's libraries, the OpenGL context and the
+    // shaders are then made before a chart is asked for, which would otherwise cost the first chart half a
+    // second.
+    static void prepareDrawing(QSize size);
     // Whether a drawing is spare for the next chart.
     static bool drawingPrepared();
 

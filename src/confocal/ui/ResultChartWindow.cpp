@@ -11,13 +11,13 @@ ResultChartWindow::ResultChartWindow(QWidget* owner)
     , chart(new charts::SurfaceChart(series, this))
     , toolbar(new charts::ChartToolbar(*chart, this)) {
     setWindowTitle(QStringLiteral("Zendral -3D-"));
-    resize(792, 566);
+    resize(kWidth, kHeight);
     chart->setTitle(QStringLiteral("Final Result-3D"));
     chart->setChart3DPercent(50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    toolbar->setFixedHeight(33);
+    toolbar->setFixedHeight(kToolbarHeight);
     layout->addWidget(toolbar);
     layout->addWidget(chart, 1);
 }
