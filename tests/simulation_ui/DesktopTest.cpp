@@ -538,15 +538,15 @@ private slots:
         shell::paintObserver() = nullptr;
         mapped.stop();
 
-        // The analysis window the automatic run opened came on the screen at its size, not smaller and
-        // grown while the run went on.
+        // The analysis window the automatic run opened came on the screen at its size and place, not
+        // smaller and grown, or elsewhere and moved, while the run went on.
         {
             const QRect analysis =
                 screen::outerGeometry(s.context.windows.latest<analysis::AnalysisWindow>());
-            bool atItsSize = false;
+            bool atItsPlace = false;
             for (const MapPictures::Picture& picture : mapped.pictures())
-                atItsSize = atItsSize || picture.place.size() == analysis.size();
-            QVERIFY2(atItsSize, "the analysis window was made larger once on the screen");
+                atItsPlace = atItsPlace || picture.place == analysis;
+            QVERIFY2(atItsPlace, "the analysis window was made larger or moved once on the screen");
         }
         // The run's, the data check's and the laser scans' windows, each whole when it came: its caption
         // drawn across its top, its body silver.

@@ -366,15 +366,15 @@ void AnalysisWindow::openProfileWindow() {
 AnalysisWindow* openAnalysisWindow(shell::AppContext& context, AnalysisLinks links, QWidget* owner) {
     auto* window = new AnalysisWindow(context, std::move(links), owner);
     context.windows.record(window, "Form1");
-    // At its size before it is shown: a window made larger once on the screen shows the windows beneath
-    // where it grew until it is painted there, which a computation that opens it (the automatic run) may
-    // leave for a while.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen)
+    // At its size and place before it is shown: a window made larger or moved once on the screen shows the
+    // windows beneath where it grew or stood until it is painted there, which a computation that opens it
+    // (the automatic run) may leave for a while.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window->resize(static_cast<int>(std::lround(screen->size().width() * 4 / 5.0)),
                        static_cast<int>(std::lround(screen->size().height() * 4 / 5.0)));
+        shell::centreOnScreen(window);
+    }
     window->show();
-    if (screen) shell::centreOnScreen(window);
     return window;
 }
 
