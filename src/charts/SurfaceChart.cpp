@@ -203,7 +203,12 @@ void SurfaceChart::makeDrawing() {
         graph_ = new Q3DSurface;
         ++drawingsAlive();
         connect(graph_, &QObject::destroyed, [] { --drawingsAlive(); });
+        // Its X window, made at a default size, goes: the window is made again at the drawing's size when
+        // it is shown. (A first picture put into a window grown from that size showed black bars at the
+        // size it had.)
+        graph_->destroy();
     }
+    graph_->resize(area_->size());
     drawn_ = new QSurface3DSeries;
     input_ = new SurfaceInput(*this);
     graph_->setActiveInputHandler(input_);
