@@ -373,6 +373,10 @@ AnalysisWindow* openAnalysisWindow(shell::AppContext& context, AnalysisLinks lin
         window->resize(static_cast<int>(std::lround(screen->size().width() * 4 / 5.0)),
                        static_cast<int>(std::lround(screen->size().height() * 4 / 5.0)));
         shell::centreOnScreen(window);
+        // Not shown yet, the window is placed by the corner of its frame: it goes back by as much as a
+        // shown window's frame stands out, so that the window itself stands where it does once shown.
+        if (owner && owner->isVisible())
+            window->move(window->pos() - (owner->geometry().topLeft() - owner->frameGeometry().topLeft()));
     }
     window->show();
     return window;
