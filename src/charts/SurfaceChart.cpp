@@ -2,12 +2,12 @@
 
 #include "charts/AxisFormatter.h"
 #include "charts/Palettes.h"
+#include "charts/SurfaceDrawings.h"
 #include "core/NumberText.h"
 
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
-#include <QPointer>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,7 +18,6 @@
 #include <QtDataVisualization/QSurfaceDataProxy>
 
 #include <cmath>
-#include <utility>
 
 namespace zendral::charts {
 
@@ -125,41 +124,8 @@ void SurfaceChart::showEvent(QShowEvent* event) {
             Qt::QueuedConnection);
 }
 
-namespace {
-
-// A drawing that a chart gave up, kept for the next chart whose drawing is made: its OpenGL context, its
-// shaders and its renderer stay made.
-QPointer<Q3DSurface>& spareDrawing() {
-    static QPointer<Q3DSurface> spare;
-    return spare;
-}
-
-// How many drawings exist, spare or held by a chart.
-int& drawingsAlive() {
-    static int alive = 0;
-    return alive;
-}
-
-// The spare drawing, emptied of what its chart put in it; null when there is none.
-Q3DSurface* takeSpareDrawing() {
-    Q3DSurface* graph = std::exchange(spareDrawing(), nullptr);
-    if (!graph) return nullptr;
-    for (QSurface3DSeries* series : graph->seriesList()) {
-        graph->removeSeries(series);
-        delete series;
-    }
-    graph->removeCustomItems();
-    for (QAbstract3DInputHandler* handler : graph->inputHandlers()) {
-        graph->releaseInputHandler(handler);
-        delete handler;
-    }
-    return graph;
-}
-
-} // namespace
-
 void SurfaceChart::prepareDrawing(QSize size) {
-    if (drawingsAlive() > 0) return;
+    if (drawings::alive() > 0) return;
     // A small surface with its palette and labels, in a titled chart of the size asked for: the renderer's
     // shaders, and its buffers for a drawing of that size, are made with it.
     SurfaceSeries series(SurfaceSeries::Grid::Regular);
@@ -176,19 +142,16 @@ void SurfaceChart::prepareDrawing(QSize size) {
 }
 
 bool SurfaceChart::drawingPrepared() {
-    return !spareDrawing().isNull();
+    return drawings::spare();
 }
 
 void SurfaceChart::releaseDrawing() {
     if (!graph_) return;
     container_->hide();
     graph_->scene()->activeCamera()->disconnect(this);
-    graph_->setParent(nullptr); // out of its container, hidden with it
-    graph_->destroy();          // its X window; the context and what it holds stay
+    drawings::giveBack(graph_);
     delete container_;
     container_ = nullptr;
-    delete spareDrawing().data();
-    spareDrawing() = graph_;
     graph_ = nullptr;
     drawn_ = nullptr;
     input_ = nullptr;
@@ -198,16 +161,7 @@ void SurfaceChart::releaseDrawing() {
 
 void SurfaceChart::makeDrawing() {
     if (graph_) return;
-    graph_ = takeSpareDrawing();
-    if (!graph_) {
-        graph_ = new Q3DSurface;
-        ++drawingsAlive();
-        connect(graph_, &QObject::destroyed, [] { --drawingsAlive(); });
-        // Its X window, made at a default size, goes: the window is made again at the drawing's size when
-        // it is shown. (A first picture put into a window grown from that size showed black bars at the
-        // size it had.)
-        graph_->destroy();
-    }
+    graph_ = drawings::take();
     graph_->resize(area_->size());
     drawn_ = new QSurface3DSeries;
     input_ = new SurfaceInput(*this);
