@@ -25,6 +25,19 @@
 using namespace zendral;
 using namespace zendral::analysis;
 
+namespace {
+
+// "Draw current profile" for the X profile of row 3 from column 0 to 10, typed.
+void drawXProfileOfRow3(ProfileWindow* profile) {
+    profile->firstLimitEdit->setText("0");
+    profile->secondLimitEdit->setText("10");
+    profile->positionEdit->setText("3");
+    profile->xProfileRadio->setChecked(true);
+    profile->drawButton->click();
+}
+
+} // namespace
+
 class AnalysisWindowTest : public QObject {
     Q_OBJECT
 
@@ -268,11 +281,7 @@ private slots:
         bool profiled = false;
         QTimer::singleShot(0, [&] {
             auto* profile = s.context.windows.latest<ProfileWindow>();
-            profile->firstLimitEdit->setText("0");
-            profile->secondLimitEdit->setText("10");
-            profile->positionEdit->setText("3");
-            profile->xProfileRadio->setChecked(true);
-            profile->drawButton->click();
+            drawXProfileOfRow3(profile);
             auto* chart = s.context.windows.latest<ProfileChartWindow>();
             profiled = ownedBy(profile, older) && chart && chart->chart->count() == 11 &&
                        chart->chart->point(4) == QPointF(4, 120);
@@ -394,11 +403,7 @@ private slots:
         auto* profile = s.context.windows.latest<ProfileWindow>();
         QVERIFY(profile && !profile->isVisible());
 
-        profile->firstLimitEdit->setText("0");
-        profile->secondLimitEdit->setText("10");
-        profile->positionEdit->setText("3");
-        profile->xProfileRadio->setChecked(true);
-        profile->drawButton->click();
+        drawXProfileOfRow3(profile);
         auto* chart = s.context.windows.latest<ProfileChartWindow>();
         QVERIFY(chart && chart->isVisible());
         QCOMPARE(chart->chart->count(), 11);
